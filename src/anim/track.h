@@ -1,0 +1,44 @@
+// track.h -- Kochanek-Bartels key tracks of (x, y, angle): tangent set-up and evaluation.
+#pragma once
+#include <cstdint>
+
+// One key. Only value, the tangents, frame, the spline parameters and the ease values are used by
+// position tracks; rot0-rot3 belong to rotation keys and stay 0 here.
+struct TrackKey {
+    float rot0;
+    float value[3];        // x, y, angle
+    float rot1;
+    float in_tangent[3];   // end tangent of the segment that ends at this key
+    float rot2;
+    float out_tangent[3];  // start tangent of the segment that starts at this key
+    float rot3[4];
+    float frame;           // time of the key, in animation frames; strictly increasing
+    float tension;
+    float continuity;
+    float bias;
+    float ease_to;         // ease into this key (segment ending here)
+    float ease_from;       // ease out of this key (segment starting here)
+};
+static_assert(sizeof(TrackKey) == 27 * sizeof(float));
+
+struct KeyTrack {
+    TrackKey*    keys;
+    std::int32_t key_count;
+    std::int32_t loop;     // nonzero: closed curve (wrap-around tangents and time wrap)
+    std::int32_t repeat;   // nonzero: time wrap only
+};
+
+// Computes the in and out tangents of the track's keys (rotation 0: position track; no other
+// kind is built). Makes the track the module's current track. Not re-entrant.
+void track_setup(KeyTrack* track, int rotation);
+
+// Writes the track's x, y and angle at time (in frames), in that order. matrix is always null
+// here and is never written. Makes the track the module's current track. Not re-entrant.
+// The track must hold at least one key.
+void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle, float* matrix);
+
+// The steps of track_setup, on the current track: both tangents of cur; the out tangent of the
+// first key; the in tangent of the last key.
+void key_tangents(TrackKey* prev, TrackKey* cur, TrackKey* next);
+void first_key_tangent(TrackKey* k0, TrackKey* k1, TrackKey* k2);
+void last_key_tangent(TrackKey* ka, TrackKey* kb, TrackKey* kl);
