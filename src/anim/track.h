@@ -19,7 +19,7 @@ struct TrackKey {
     float ease_to;         // ease into this key (segment ending here)
     float ease_from;       // ease out of this key (segment starting here)
 };
-static_assert(sizeof(TrackKey) == 27 * sizeof(float));
+static_assert(sizeof(TrackKey) == 22 * sizeof(float));
 
 struct KeyTrack {
     TrackKey*    keys;
