@@ -1,0 +1,84 @@
+# common.bash -- shared set-up for the end-to-end scripts: a private X server, the show's
+# working folder, waiting helpers. Sourced, not run.
+set -euo pipefail
+
+: "${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder with the built programs}"
+KOVALIN="$KVL_BIN_DIR/kovalin"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kvl-e2e.XXXXXX")"
+XVFB_PID=""
+WM_PID=""
+SHOW_PID=""
+
+cleanup() {
+    for pid in "$SHOW_PID" "$WM_PID" "$XVFB_PID"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The show's working folder: the generated media when the build made them.
+prepare_show_dir() {
+    mkdir -p "$WORK/show"
+    for f in kvl.dat kvl.mp3; do
+        if [ -f "${KVL_SHOW_DIR:-}/$f" ]; then cp "$KVL_SHOW_DIR/$f" "$WORK/show/"; fi
+    done
+}
+
+# Starts Xvfb on a free display (screen 1024x768x24) and exports DISPLAY.
+start_xvfb() {
+    local fifo="$WORK/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local number
+    read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+}
+
+start_wm() {
+    evilwm >/dev/null 2>&1 &
+    WM_PID=$!
+    sleep 0.5
+}
+
+# Waits up to $2 seconds for a window whose name matches $1; prints its id.
+wait_window() {
+    local name="$1" limit="$2" id=""
+    local end=$((SECONDS + limit))
+    while [ $SECONDS -le $end ]; do
+        id="$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1 || true)"
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS. Returns 1 on time-out.
+wait_exit() {
+    local pid="$1" limit="$2"
+    local end=$(( $(date +%s%N) + limit * 1000000000 ))
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$(date +%s%N)" -gt "$end" ]; then return 1; fi
+        sleep 0.05
+    done
+    set +e
+    wait "$pid"
+    EXIT_STATUS=$?
+    set -e
+    return 0
+}
+
+# Answers the "Fullscreen" question with the given key (alt+n or alt+y).
+answer_question() {
+    local key="$1" box
+    box="$(wait_window Fullscreen 20)" || fail "no Fullscreen question box"
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" || true
+    sleep 0.3
+    xdotool key --window "$box" "$key" 2>/dev/null || xdotool key "$key"
+}

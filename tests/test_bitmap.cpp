@@ -1,0 +1,50 @@
+// test_bitmap.cpp -- creation, row table, borrowed pixels and release of indexed bitmaps.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/bitmap.h"
+
+TEST(Bitmap, OwnPixelsAreZeroAndRowsAreWidthApart)
+{
+    const struct { int w, h; } cases[] = {{3, 2}, {1, 1}, {5, 1}, {1, 7}, {800, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        Bitmap* b = bitmap_create(c.w, c.h, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->width, c.w);
+        EXPECT_EQ(b->height, c.h);
+        EXPECT_EQ(b->rows[0], b->pixels);
+        for (int r = 0; r < c.h; ++r)
+            ASSERT_EQ(b->rows[r], b->pixels + r * c.w);
+        for (int i = 0; i < c.w * c.h; ++i)
+            ASSERT_EQ(b->pixels[i], 0);
+        b->rows[c.h - 1][c.w - 1] = 9;   // the last pixel is inside the block
+        EXPECT_EQ(b->pixels[c.w * c.h - 1], 9);
+        bitmap_free(b);
+    }
+}
+
+TEST(Bitmap, BorrowedBlockIsUsedAndCleared)
+{
+    std::vector<std::uint8_t> block(800 * 600, 0xAB);
+    Bitmap* b = bitmap_create(800, 600, block.data());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixels, block.data());
+    EXPECT_EQ(b->rows[599], block.data() + 599 * 800);
+    for (std::uint8_t v : block)
+        ASSERT_EQ(v, 0);
+    std::free(b);   // the record only: the block is the caller's
+}
+
+TEST(Bitmap, RefusesSizesNoPictureHas)
+{
+    const struct { int w, h; } cases[] = {
+        {0, 5}, {5, 0}, {-1, 5}, {5, -3}, {bitmap_max_side + 1, 1}, {1, bitmap_max_side + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(bitmap_create(c.w, c.h, nullptr), nullptr);
+    }
+    bitmap_free(nullptr);
+}
