@@ -167,6 +167,7 @@ struct AniObjectSpec {
 inline Bytes ani_file(const std::string& folder, int frames, const std::vector<AniObjectSpec>& objects)
 {
     Bytes out;
+    out.reserve(13 + objects.size() * (13 + 13 * static_cast<std::size_t>(frames)));
     char field[9] = {};
     std::memcpy(field, folder.data(), std::min<std::size_t>(folder.size(), 8));
     out.insert(out.end(), field, field + 9);

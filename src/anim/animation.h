@@ -27,6 +27,7 @@ struct Animation {
 };
 
 // Loads the .ani entry entry_name from the open package, with every object's picture. Null when
-// the entry is absent, shorter than its header and records say, or names a picture that is
-// missing or cannot be decoded; nothing is left allocated then.
+// the entry is absent, shorter than its header and records say, has a folder field without its
+// zero byte, or names a picture that is missing, cannot be decoded or is too large for its
+// squares; nothing is left allocated then.
 Animation* load_animation(const char* entry_name);

@@ -1,0 +1,161 @@
+// animation.cpp -- the .ani loader: header, object records, picture squares and key tracks.
+#include "anim/animation.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/blit.h"
+#include "image/pcx.h"
+#include "package/package.h"
+
+namespace {
+
+constexpr int folder_size = 9;
+constexpr int name_size = 9;
+constexpr int header_size = folder_size + 2 + 2;
+constexpr int record_head_size = name_size + 2 + 2;
+constexpr int bytes_per_frame = 3 * 4 + 1;   // x, y and angle floats and the hidden byte
+
+int read_u16le(FILE* f)
+{
+    unsigned char b[2];
+    if (std::fread(b, 1, 2, f) != 2) return 0;
+    return b[0] | b[1] << 8;
+}
+
+// Stored floats are little-endian; the array is filled byte for byte and turned round on a
+// big-endian host.
+bool read_floats(FILE* f, float* dst, int count)
+{
+    if (std::fread(dst, 4, count, f) != static_cast<std::size_t>(count)) return false;
+    if constexpr (std::endian::native == std::endian::big)
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t u;
+            std::memcpy(&u, &dst[i], 4);
+            u = (u >> 24) | ((u >> 8) & 0xFF00) | ((u << 8) & 0xFF0000) | (u << 24);
+            std::memcpy(&dst[i], &u, 4);
+        }
+    return true;
+}
+
+// Releases everything a partly built animation holds; fields not yet allocated are null.
+void animation_free(Animation* a)
+{
+    if (a->objects)
+        for (int k = 0; k < a->object_count; ++k) {
+            AnimObject& o = a->objects[k];
+            bitmap_free(o.sprite);
+            bitmap_free(o.work);
+            std::free(o.hidden);
+            std::free(o.x);
+            std::free(o.y);
+            std::free(o.angle);
+            std::free(o.track.keys);
+        }
+    std::free(a->objects);
+    std::free(a);
+}
+
+// Reads the object's record up to its per-frame values, decodes its picture into the
+// animation's palette and builds the two squares. False when the picture cannot be used.
+bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
+{
+    if (std::fread(o.name, 1, name_size, f) != name_size) return false;
+    o.aux0 = read_u16le(f);
+    o.aux1 = read_u16le(f);
+
+    char picture_name[folder_size + 1 + name_size + 5];
+    std::snprintf(picture_name, sizeof picture_name, "%s/%s.pcx", folder, o.name);
+    Bitmap* picture = load_pcx(picture_name, palette);
+    if (!picture) return false;
+
+    const int w = picture->width, h = picture->height;
+    const int m = w > h ? w : h;
+    const int s = m + m / 2;
+    // A picture beyond two thirds of the largest bitmap side has no square to go into.
+    o.work = bitmap_create(s, s, nullptr);
+    if (o.work) blit_bitmap(picture, o.work, 0, 0, (s - w) / 2, (s - h) / 2, w, h, 0);
+    bitmap_free(picture);
+    if (!o.work) return false;
+    o.sprite = bitmap_create(s, s, nullptr);
+    if (!o.sprite) return false;
+    blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
+    return true;
+}
+
+bool read_frames(FILE* f, AnimObject& o, int frames)
+{
+    o.x = static_cast<float*>(std::calloc(frames + 1, sizeof(float)));
+    o.y = static_cast<float*>(std::calloc(frames + 1, sizeof(float)));
+    o.angle = static_cast<float*>(std::calloc(frames + 1, sizeof(float)));
+    o.hidden = static_cast<std::uint8_t*>(std::calloc(frames > 0 ? frames : 1, 1));
+    return read_floats(f, o.x, frames) && read_floats(f, o.y, frames) &&
+           read_floats(f, o.angle, frames) &&
+           std::fread(o.hidden, 1, frames, f) == static_cast<std::size_t>(frames);
+}
+
+void build_track(AnimObject& o, int frames)
+{
+    o.track.loop = 0;
+    o.track.repeat = 0;
+    o.track.key_count = frames;
+    o.track.keys = static_cast<TrackKey*>(std::calloc(frames > 0 ? frames : 1, sizeof(TrackKey)));
+    for (int j = 0; j < frames; ++j) {
+        TrackKey& key = o.track.keys[j];
+        key.value[0] = o.x[j];
+        key.value[1] = o.y[j];
+        key.value[2] = o.angle[j];
+        key.frame = static_cast<float>(j);
+    }
+    track_setup(&o.track, 0);
+}
+
+// Everything after the stream is open. False on any damage; what was allocated stays in *a for
+// the caller to release.
+bool load(FILE* f, long long entry_size, Animation* a)
+{
+    if (entry_size < header_size) return false;
+    char folder[folder_size];
+    if (std::fread(folder, 1, folder_size, f) != folder_size) return false;
+    if (!std::memchr(folder, 0, folder_size)) return false;
+    a->frame_count = read_u16le(f);
+    a->object_count = read_u16le(f);
+
+    // The stream reads on into the entries that follow, so the records are measured against the
+    // entry before anything is allocated.
+    const long long frames = a->frame_count;
+    const long long records = a->object_count > 0 ? a->object_count - 1 : 0;
+    if (header_size + records * (record_head_size + bytes_per_frame * frames) > entry_size)
+        return false;
+
+    a->objects = static_cast<AnimObject*>(
+        std::calloc(a->object_count > 0 ? a->object_count : 1, sizeof(AnimObject)));
+    for (int k = 1; k < a->object_count; ++k) {
+        AnimObject& o = a->objects[k];
+        if (!load_object(f, folder, o, &a->palette)) return false;
+        if (!read_frames(f, o, a->frame_count)) return false;
+    }
+    for (int k = 1; k < a->object_count; ++k) build_track(a->objects[k], a->frame_count);
+    return true;
+}
+
+}  // namespace
+
+Animation* load_animation(const char* entry_name)
+{
+    if (package_find(entry_name) < 0) return nullptr;
+    const int entry_size = package_entry_size(entry_name);
+    FILE* f = package_open_file(entry_name);
+    if (!f) return nullptr;
+    auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
+    const bool ok = load(f, entry_size, a);
+    std::fclose(f);
+    if (!ok) {
+        animation_free(a);
+        return nullptr;
+    }
+    return a;
+}
