@@ -1,0 +1,114 @@
+// check.cpp -- the structural check of a package file for "kvl-pack check".
+#include "check.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "package/pack.h"
+#include "package/package.h"
+
+namespace {
+
+std::int32_t read_i32le(const unsigned char* b)
+{
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                     std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+}
+
+struct RawEntry {
+    std::int32_t offset;
+    std::string  name;
+    bool         terminated;   // a zero byte was found inside the 28 name bytes
+};
+
+}  // namespace
+
+std::string printable_name(const std::string& name)
+{
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127 && c != '\\') {
+            out.push_back(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> check_package_structure(const std::string& path)
+{
+    std::vector<std::string> problems;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return {std::string("cannot be opened: ") + std::strerror(errno)};
+
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::int64_t count = -1;
+    unsigned char count_bytes[4];
+    std::vector<RawEntry> entries;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        problems.push_back("cannot be read");
+    } else if (size > INT32_MAX) {
+        problems.push_back("file of " + std::to_string(size) + " bytes, more than 32-bit offsets reach");
+    } else if (size < 4 || std::fread(count_bytes, 1, 4, f) != 4) {
+        problems.push_back("file of " + std::to_string(size) + " bytes is too short to hold an entry count");
+    } else if ((count = read_i32le(count_bytes)) < 0) {
+        problems.push_back("negative entry count " + std::to_string(count));
+    } else if (4 + 32 * count > size) {
+        problems.push_back("entry count " + std::to_string(count) + " needs " + std::to_string(4 + 32 * count) +
+                           " bytes of directory but the file has " + std::to_string(size));
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            unsigned char record[sizeof(PackageEntry)];
+            if (std::fread(record, 1, sizeof record, f) != sizeof record) {
+                problems.push_back("directory cannot be read whole");
+                break;
+            }
+            const char* name = reinterpret_cast<const char*>(record + 4);
+            const void* zero = std::memchr(name, 0, 28);
+            entries.push_back({read_i32le(record),
+                               std::string(name, zero ? static_cast<const char*>(zero) - name : 28),
+                               zero != nullptr});
+        }
+    }
+    std::fclose(f);
+    if (!problems.empty()) return problems;
+
+    const std::int64_t directory_end = 4 + 32 * count;
+    std::map<std::string, std::size_t> first_position;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const RawEntry& e = entries[i];
+        const std::string who = "entry " + std::to_string(i) + " \"" + printable_name(e.name) + "\": ";
+        if (!e.terminated) {
+            problems.push_back(who + "name without its zero byte in 28 bytes");
+        } else {
+            const std::string name_problem = pack_name_problem(e.name);
+            if (!name_problem.empty()) problems.push_back(who + name_problem);
+        }
+        if (e.offset < directory_end || e.offset > size) {
+            problems.push_back(who + "offset " + std::to_string(e.offset) + " outside the data (" +
+                               std::to_string(directory_end) + " to " + std::to_string(size) + ")");
+        }
+        if (i > 0 && e.offset < entries[i - 1].offset) {
+            problems.push_back(who + "offset " + std::to_string(e.offset) + " below the previous entry's " +
+                               std::to_string(entries[i - 1].offset));
+        }
+        const auto [it, fresh] = first_position.emplace(e.name, i);
+        if (!fresh) {
+            problems.push_back(who + "same name as entry " + std::to_string(it->second));
+        } else if (i > 0 && e.name < entries[i - 1].name) {
+            // std::string compares bytes as unsigned, the order the lookup relies on.
+            problems.push_back(who + "sorts before entry " + std::to_string(i - 1) + " \"" +
+                               printable_name(entries[i - 1].name) + "\"");
+        }
+    }
+    return problems;
+}
