@@ -1,0 +1,158 @@
+// audio_fixtures.h -- sound for the audio tests: tones, MP3 files made with libmp3lame, reference
+// decoding with libmpg123, and SDL's disk output.
+#pragma once
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <lame/lame.h>
+#include <mpg123.h>
+
+#include "fixtures.h"
+
+// 16-bit samples of a sine tone, interleaved when stereo; the right channel has its own pitch so
+// a swap of the channels would show.
+inline std::vector<std::int16_t> tone(int rate, int channels, int frames, double left_hz,
+                                      double right_hz)
+{
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(std::size_t(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        pcm.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * left_hz * t)));
+        if (channels == 2)
+            pcm.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * right_hz * t)));
+    }
+    return pcm;
+}
+
+// The samples as an MP3 at their own rate, with the header frame that tells decoders the encoder's
+// delay and padding, so a decoder gives back exactly as many frames as were encoded.
+inline Bytes encode_mp3(const std::vector<std::int16_t>& pcm, int rate, int channels)
+{
+    lame_global_flags* gf = lame_init();
+    lame_set_in_samplerate(gf, rate);
+    lame_set_out_samplerate(gf, rate);
+    lame_set_num_channels(gf, channels);
+    lame_set_mode(gf, channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_brate(gf, 128);
+    lame_set_quality(gf, 7);
+    lame_set_bWriteVbrTag(gf, 1);
+    lame_set_write_id3tag_automatic(gf, 0);
+    EXPECT_EQ(lame_init_params(gf), 0);
+    const int frames = static_cast<int>(pcm.size() / channels);
+    Bytes out(std::size_t(frames) * 5 / 4 + 7200 + 8192);
+    int n = 0;
+    if (channels == 2) {
+        n = lame_encode_buffer_interleaved(gf, const_cast<short*>(pcm.data()), frames, out.data(),
+                                           static_cast<int>(out.size()));
+    } else {
+        n = lame_encode_buffer(gf, pcm.data(), pcm.data(), frames, out.data(),
+                               static_cast<int>(out.size()));
+    }
+    EXPECT_GE(n, 0);
+    const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
+    EXPECT_GE(tail, 0);
+    out.resize(std::size_t(n + tail));
+    // The first frame was kept free for this header.
+    unsigned char tag[4096];
+    const std::size_t tag_size = lame_get_lametag_frame(gf, tag, sizeof tag);
+    EXPECT_GT(tag_size, 0u);
+    EXPECT_LE(tag_size, out.size());
+    std::copy(tag, tag + tag_size, out.begin());
+    lame_close(gf);
+    return out;
+}
+
+// Writes an MP3 of the tone to a fresh temporary file; returns its path.
+inline std::string mp3_fixture(int rate, int channels, int frames, double left_hz = 440,
+                               double right_hz = 660)
+{
+    const std::string path = fixture_path("tone.mp3");
+    write_file(path, encode_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
+    return path;
+}
+
+// What libmpg123, asked for 44100 Hz 16-bit stereo, makes of the file: the bytes the output
+// must receive.
+inline Bytes reference_decode(const std::string& path)
+{
+    Bytes out;
+    mpg123_init();
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, path.c_str()) == MPG123_OK) {
+        unsigned char buf[16384];
+        std::size_t done = 0;
+        int r;
+        do {
+            r = mpg123_read(mh, buf, sizeof buf, &done);
+            out.insert(out.end(), buf, buf + done);
+        } while (r == MPG123_OK || r == MPG123_NEW_FORMAT);
+        mpg123_close(mh);
+    }
+    mpg123_delete(mh);
+    return out;
+}
+
+inline Bytes read_file(const std::string& path)
+{
+    Bytes out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    unsigned char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+// Sends SDL's sound output to a fresh file, at ms_per_buffer milliseconds per output buffer
+// (the real pace is about 23 ms for 1024 frames). Returns the file's path.
+inline std::string use_disk_output(int ms_per_buffer)
+{
+    const std::string path = fixture_path("out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", std::to_string(ms_per_buffer).c_str(), 1);
+    return path;
+}
+
+// Calls position() until it has stayed at the same value for settle_ms, or until limit_ms have
+// passed; returns every value seen.
+inline std::vector<double> watch_position(const std::function<double()>& position, int settle_ms,
+                                          int limit_ms)
+{
+    using clock = std::chrono::steady_clock;
+    std::vector<double> seen{position()};
+    const auto end = clock::now() + std::chrono::milliseconds(limit_ms);
+    auto changed = clock::now();
+    while (clock::now() < end && clock::now() - changed < std::chrono::milliseconds(settle_ms)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double p = position();
+        if (p != seen.back()) {
+            seen.push_back(p);
+            changed = clock::now();
+        }
+    }
+    return seen;
+}
+
+// The bytes from the first nonzero one on: the output and the decoder each put their own
+// silence before the sound, so that is where two recordings line up.
+inline Bytes from_first_sound(const Bytes& b)
+{
+    std::size_t i = 0;
+    while (i < b.size() && b[i] == 0)
+        ++i;
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(i), b.end());
+}

@@ -1,0 +1,291 @@
+// test_audio.cpp -- the audio library loaded as the show loads it: streams, the bytes reaching the
+// output, resampling, and its failures.
+#include <algorithm>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <SDL.h>
+
+#include "audio_fixtures.h"
+#include "sound/audio/kvlaudio.h"
+
+namespace {
+
+constexpr std::uint32_t no_position = 0xFFFFFFFFu;
+
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lib_ = dlopen(KVL_BIN_DIR "/libkvlaudio.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib_, nullptr) << dlerror();
+        look_up(error_code, "BASS_ErrorGetCode");
+        look_up(init, "BASS_Init");
+        look_up(release, "BASS_Free");
+        look_up(start, "BASS_Start");
+        look_up(create, "BASS_StreamCreateFile");
+        look_up(play, "BASS_StreamPlay");
+        look_up(position, "BASS_ChannelGetPosition");
+    }
+    void TearDown() override
+    {
+        if (release)
+            release();
+        if (lib_)
+            dlclose(lib_);
+    }
+
+    // Opens the default output at 44100 Hz and lets it run.
+    void open_output()
+    {
+        ASSERT_EQ(init(-1, 44100, 0, nullptr), 1) << "error " << error_code();
+        ASSERT_EQ(start(), 1);
+    }
+
+    // Plays the stream to its end; returns every position seen on the way.
+    std::vector<double> play_to_end(std::uint32_t stream, int limit_ms = 20000)
+    {
+        EXPECT_EQ(play(stream, 0, 0), 1) << "error " << error_code();
+        return watch_position([&] { return double(position(stream)); }, 400, limit_ms);
+    }
+
+    BassErrorGetCodeFn       error_code = nullptr;
+    BassInitFn               init = nullptr;
+    BassFreeFn               release = nullptr;
+    BassStartFn              start = nullptr;
+    BassStreamCreateFileFn   create = nullptr;
+    BassStreamPlayFn         play = nullptr;
+    BassChannelGetPositionFn position = nullptr;
+
+private:
+    template <typename Fn>
+    void look_up(Fn& fn, const char* name)
+    {
+        fn = reinterpret_cast<Fn>(dlsym(lib_, name));
+        ASSERT_NE(fn, nullptr) << name;
+    }
+    void* lib_ = nullptr;
+};
+
+// 16-bit samples of one channel of interleaved stereo bytes.
+std::vector<int> channel(const Bytes& stereo, int which)
+{
+    std::vector<int> out;
+    for (std::size_t i = 2 * std::size_t(which); i + 1 < stereo.size(); i += 4)
+        out.push_back(static_cast<std::int16_t>(stereo[i] | (stereo[i + 1] << 8)));
+    return out;
+}
+
+// Pitch of a tone at 44100 frames per second, from its rising zero crossings over whole periods.
+double pitch(const std::vector<int>& s)
+{
+    std::size_t first = 0, last = 0, count = 0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            if (count++ == 0)
+                first = i;
+            last = i;
+        }
+    return count < 2 ? 0.0 : double(count - 1) * 44100.0 / double(last - first);
+}
+
+}  // namespace
+
+TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
+{
+    open_output();
+    const std::string missing = fixture_path("absent.mp3");
+    const std::string folder = fixture_path("folder.mp3");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string empty = fixture_path("empty.mp3");
+    write_file(empty, {});
+    const std::string text = fixture_path("text.mp3");
+    const std::string words = "This is not a soundtrack.\n";
+    write_file(text, Bytes(words.begin(), words.end()));
+    const std::string picture = fixture_path("picture.mp3");
+    write_file(picture, pcx_picture(40, 30, Bytes(1200, 7)));
+    const std::string zeros = fixture_path("zeros.mp3");
+    write_file(zeros, Bytes(65536, 0));
+
+    const struct { const char* name; std::string path; int error; } cases[] = {
+        {"missing", missing, kvlaudio_error_file_open},
+        {"folder", folder, kvlaudio_error_not_mp3},
+        {"empty", empty, kvlaudio_error_not_mp3},
+        {"text", text, kvlaudio_error_not_mp3},
+        {"pcx picture", picture, kvlaudio_error_not_mp3},
+        {"zeros", zeros, kvlaudio_error_not_mp3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(create(0, c.path.c_str(), 0, 0, 0), 0u);
+        EXPECT_EQ(error_code(), c.error);
+    }
+    // The refusals left nothing behind: a real MP3 still gets the one stream.
+    const std::string good = mp3_fixture(44100, 2, 4410);
+    EXPECT_NE(create(0, good.c_str(), 0, 0, 0), 0u);
+    rmdir(folder.c_str());
+}
+
+// Longer than the decoder's ring, so the ring wraps while the output reads it.
+TEST_F(Audio, OutputReceivesExactlyTheDecodedBytes)
+{
+    const std::string out = use_disk_output(5);
+    const std::string mp3 = mp3_fixture(44100, 2, 44100 * 4 + 1234);
+    const Bytes expected = reference_decode(mp3);
+    ASSERT_EQ(expected.size(), (44100u * 4 + 1234) * 4);
+
+    open_output();
+    const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << error_code();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(position(stream), 0u) << "sound before play";
+
+    const std::vector<double> seen = play_to_end(stream);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.size(), 20u) << "the position should grow as the sound plays";
+    EXPECT_EQ(seen.back(), double(expected.size()));
+    EXPECT_EQ(release(), 1);
+
+    const Bytes written = from_first_sound(read_file(out));
+    const Bytes sound = from_first_sound(expected);
+    ASSERT_GE(written.size(), sound.size());
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), written.begin()))
+        << "first difference at byte "
+        << std::mismatch(sound.begin(), sound.end(), written.begin()).first - sound.begin();
+    EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(sound.size()), written.end(),
+                            [](std::uint8_t b) { return b == 0; }))
+        << "only silence may follow the sound";
+    std::remove(out.c_str());
+}
+
+TEST_F(Audio, OtherRatesAndMonoComeOutAsStereoAt44100)
+{
+    const struct { const char* name; int rate, channels; double left_hz, right_hz; } cases[] = {
+        {"48 kHz mono", 48000, 1, 1000, 1000},
+        {"22.05 kHz stereo", 22050, 2, 500, 750},
+        {"32 kHz mono", 32000, 1, 700, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = c.rate * 3 / 2;
+        const std::string out = use_disk_output(1);
+        const std::string mp3 = mp3_fixture(c.rate, c.channels, frames, c.left_hz, c.right_hz);
+        open_output();
+        const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+        ASSERT_NE(stream, 0u) << "error " << error_code();
+        const double played = play_to_end(stream).back();
+        release();
+
+        EXPECT_NEAR(played, 1.5 * kvlaudio_bytes_per_second, 0.005 * 1.5 * kvlaudio_bytes_per_second);
+        const Bytes sound = from_first_sound(read_file(out));
+        const std::vector<int> left = channel(sound, 0), right = channel(sound, 1);
+        EXPECT_NEAR(pitch(left), c.left_hz, c.left_hz * 0.01);
+        EXPECT_NEAR(pitch(right), c.right_hz, c.right_hz * 0.01);
+        if (c.channels == 1) {
+            EXPECT_EQ(left, right) << "mono goes to both channels alike";
+        }
+        std::remove(out.c_str());
+    }
+}
+
+TEST_F(Audio, InitNeedsAnOutputAndTheDefaultDeviceAt44100)
+{
+    setenv("SDL_AUDIODRIVER", "bogus", 1);
+    EXPECT_EQ(init(-1, 44100, 0, nullptr), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_device);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const struct { const char* name; int device; std::uint32_t freq; int error; } refused[] = {
+        {"another device", 2, 44100, kvlaudio_error_device},
+        {"another rate", -1, 48000, kvlaudio_error_rate},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(init(c.device, c.freq, 0, nullptr), 0);
+        EXPECT_EQ(error_code(), c.error);
+    }
+    EXPECT_EQ(init(-1, 44100, 0, nullptr), 1);
+    EXPECT_EQ(init(-1, 44100, 0, nullptr), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_already);
+    EXPECT_EQ(release(), 1);
+    EXPECT_EQ(init(-1, 44100, 0, nullptr), 1) << "after Free the output can be opened again";
+}
+
+TEST_F(Audio, RefusesWrongHandlesAndRestarts)
+{
+    const std::string mp3 = mp3_fixture(44100, 2, 4410);
+    EXPECT_EQ(create(0, mp3.c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(error_code(), kvlaudio_error_init);
+
+    open_output();
+    const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(create(0, mp3.c_str(), 0, 0, 0), 0u) << "one stream at a time";
+    EXPECT_EQ(error_code(), kvlaudio_error_already);
+    EXPECT_EQ(play(stream + 1, 0, 0), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_handle);
+    EXPECT_EQ(position(stream + 1), no_position);
+    EXPECT_EQ(play(stream, 1, 0), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_parameter);
+    EXPECT_EQ(play(stream, 0, 0), 1);
+
+    release();
+    EXPECT_EQ(position(stream), no_position) << "Free ends the stream";
+    open_output();
+    const std::uint32_t next = create(0, mp3.c_str(), 0, 0, 0);
+    EXPECT_NE(next, 0u);
+    EXPECT_NE(next, stream) << "a new stream never reuses an old handle";
+}
+
+TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
+{
+    const Bytes outer = encode_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
+    const Bytes inner = encode_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
+    const std::string inner_path = fixture_path("inner.mp3");
+    write_file(inner_path, inner);
+    const Bytes expected = reference_decode(inner_path);
+    ASSERT_EQ(expected.size(), 8820u * 4);
+
+    Bytes all = outer;
+    all.insert(all.end(), inner.begin(), inner.end());
+    all.insert(all.end(), outer.begin(), outer.end());
+    const std::string all_path = fixture_path("all.mp3");
+    write_file(all_path, all);
+
+    const struct { const char* name; int mem; const void* file; } cases[] = {
+        {"file", 0, all_path.c_str()},
+        {"memory", 1, all.data()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_disk_output(1);
+        open_output();
+        const std::uint32_t stream = create(c.mem, c.file, static_cast<std::uint32_t>(outer.size()),
+                                            static_cast<std::uint32_t>(inner.size()), 0);
+        ASSERT_NE(stream, 0u) << "error " << error_code();
+        EXPECT_EQ(play_to_end(stream).back(), double(expected.size()));
+        release();
+        std::remove(getenv("SDL_DISKAUDIOFILE"));
+    }
+}
+
+TEST_F(Audio, FreeAfterSdlHasShutDown)
+{
+    const std::string mp3 = mp3_fixture(44100, 2, 44100);
+    open_output();
+    const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_EQ(play(stream, 0, 0), 1);
+    // The show's order: video starts after the output, and SDL is shut down before the library.
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const std::vector<double> seen =
+        watch_position([&] { return double(position(stream)); }, 1000, 150);
+    EXPECT_GT(seen.back(), 0.0);
+    SDL_Quit();
+    EXPECT_EQ(release(), 1);
+
+    open_output();
+    const std::uint32_t again = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(again, 0u) << "error " << error_code();
+    EXPECT_EQ(play_to_end(again).back(), 44100.0 * 4);
+}

@@ -1,0 +1,53 @@
+// test_music.cpp -- the music player over the real audio library: position in seconds, and the
+// start-up failures that end the process.
+#include <cstdlib>
+
+#include "audio_fixtures.h"
+#include "sound/music.h"
+
+TEST(Music, PositionIsBytesPlayedOverBytesPerSecond)
+{
+    const struct { const char* name; int frames; float seconds; } cases[] = {
+        {"half a second", 22050, 0.5f},
+        {"one second (176400 bytes)", 44100, 1.0f},
+        {"two and a half seconds", 110250, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = use_disk_output(1);
+        const std::string mp3 = mp3_fixture(44100, 2, c.frames);
+        ASSERT_EQ(reference_decode(mp3).size(), std::size_t(c.frames) * 4);
+
+        EXPECT_EQ(music_load(mp3.c_str()), 1);
+        EXPECT_EQ(music_position(), 0.0f) << "silent until played";
+        EXPECT_EQ(music_play(), 1);
+        const std::vector<double> seen = watch_position([] { return double(music_position()); },
+                                                        400, 20000);
+        EXPECT_GT(seen.size(), 2u);
+        EXPECT_EQ(float(seen.back()), c.seconds);
+        EXPECT_EQ(music_close(), 1);
+        std::remove(out.c_str());
+    }
+}
+
+TEST(Music, LoadFailuresShowTheMessageAndExitWithZero)
+{
+    // No dialog may wait for a click: the message goes to standard error.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string missing = fixture_path("absent.mp3");
+    const std::string text = fixture_path("text.mp3");
+    write_file(text, Bytes(100, 'x'));
+
+    const struct { const char* name; const char* driver; std::string path; std::string message; }
+        cases[] = {
+            {"no output device", "bogus", text, "Error: Can't initialize sound device!"},
+            {"missing soundtrack", "dummy", missing, "Error: Can't play " + missing + "!"},
+            {"not a soundtrack", "dummy", text, "Error: Can't play " + text + "!"},
+        };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        EXPECT_EXIT(music_load(c.path.c_str()), ::testing::ExitedWithCode(0), c.message);
+    }
+}
