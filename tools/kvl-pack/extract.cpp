@@ -36,8 +36,9 @@ std::vector<std::string> split_segments(const std::string& name)
     }
 }
 
-// Opens the folder segment inside parent; O_NOFOLLOW makes a symbolic link fail with ELOOP
-// instead of being entered. With create, a missing folder is made first.
+// Opens the folder segment inside parent; O_NOFOLLOW makes a symbolic link fail instead of
+// being entered. With create, a missing folder is made first. On failure errno is ELOOP for a
+// symbolic link and ENOTDIR for any other non-folder (Linux reports both as ENOTDIR).
 int open_folder(int parent, const std::string& segment, bool create)
 {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -45,6 +46,11 @@ int open_folder(int parent, const std::string& segment, bool create)
     if (fd < 0 && errno == ENOENT && create) {
         if (::mkdirat(parent, segment.c_str(), 0777) != 0 && errno != EEXIST) return -1;
         fd = ::openat(parent, segment.c_str(), flags);
+    }
+    if (fd < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+        struct stat st;
+        const bool link = ::fstatat(parent, segment.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        errno = link ? ELOOP : ENOTDIR;
     }
     return fd;
 }
