@@ -20,8 +20,11 @@ namespace {
 // the output has taken some, so the output callback only copies memory and never waits for the
 // disk or the decoder; the whole soundtrack is never held at once.
 constexpr std::size_t ring_bytes = std::size_t(1) << 19;
-// Smallest piece worth waking the decoder for (a few output callbacks' worth).
+// The decoder stops when less than this is free (the ring is as good as full)...
 constexpr std::size_t min_decode_bytes = 16384;
+// ...and the output wakes it once a quarter of the ring (about 0.7 s) has been played: a couple of
+// wake-ups a second instead of one per output buffer, with over two seconds still decoded ahead.
+constexpr std::size_t wake_free_bytes = ring_bytes / 4;
 // Frames per output callback: about 23 ms at 44100 Hz.
 constexpr int output_frames = 1024;
 
@@ -90,8 +93,8 @@ struct Stream {
     std::atomic<std::uint64_t>       written{0};
     std::atomic<std::uint64_t>       taken{0};
     std::atomic<bool>                stop{false};
-    // Posted by the output after taking data, and on stop; the decoder sleeps on it. Posting a
-    // semaphore never blocks, which the output callback relies on.
+    // Posted by the output when a quarter of the ring is free, and on stop; the decoder sleeps on
+    // it. Posting a semaphore never blocks, which the output callback relies on.
     sem_t                            wake;
     std::thread                      thread;
 
@@ -134,8 +137,8 @@ bool fill(Stream& s)
 
 void decode_loop(Stream* s)
 {
-    // Every take by the output after a fill leaves a post behind, so the wait cannot miss one;
-    // posts that pile up only cost a quick look at the ring each.
+    // The output posts after every take that leaves a quarter of the ring free, so a take after
+    // the fill cannot go unnoticed; posts that pile up only cost a quick look at the ring each.
     while (!s->stop.load(std::memory_order_acquire) && fill(*s))
         while (sem_wait(&s->wake) != 0 && errno == EINTR) {
         }
@@ -165,7 +168,8 @@ void output_callback(void*, Uint8* out, int len)
         std::memcpy(out, s->ring.get() + at, first);
         std::memcpy(out + first, s->ring.get(), n - first);
         s->taken.store(t + n, std::memory_order_release);
-        sem_post(&s->wake);
+        if (ring_bytes - (s->written.load(std::memory_order_acquire) - (t + n)) >= wake_free_bytes)
+            sem_post(&s->wake);
     }
     // Before play, after the end, and should the decoder ever fall behind: silence.
     std::memset(out + n, 0, want - n);
