@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check.h"
+#include "check_ani.h"
 #include "extract.h"
 #include "package/pack.h"
 #include "package/package.h"
@@ -69,8 +70,11 @@ const Command commands[] = {
     {"check", "PKG",
      "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
      "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
-     "decreasing). Prints each problem on its own line after the package path and exits 1,\n"
-     "or prints \"PKG: ok N entries\" and exits 0.\n",
+     "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
+     "field with its zero byte, each object's picture present, decodable and small enough; and,\n"
+     "when all twelve animations of the show are present, enough frames for the show schedule.\n"
+     "Pictures are decoded silently. Prints each problem on its own line after the package\n"
+     "path and exits 1, or prints \"PKG: ok N entries\" and exits 0.\n",
      1, 1, false},
 };
 
@@ -161,7 +165,7 @@ int run_check(const std::string& path)
 {
     // In order; each runs only when those before it found nothing, so checks of the entries'
     // contents may rely on a sound structure and open the package with package_open.
-    const PackageChecker checkers[] = {check_package_structure};
+    const PackageChecker checkers[] = {check_package_structure, check_animations};
     std::vector<std::string> problems;
     for (const PackageChecker check : checkers) {
         problems = check(path);

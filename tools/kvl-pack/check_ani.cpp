@@ -1,0 +1,155 @@
+// check_ani.cpp -- "kvl-pack check": every .ani entry parses and its pictures decode; show frames.
+#include "check_ani.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "check.h"
+#include "driver/schedule.h"
+#include "image/pcx.h"
+#include "package/package.h"
+
+namespace {
+
+constexpr long long header_size = 13;            // folder (9), frame count (2), object count (2)
+constexpr long long record_head_size = 13;       // name (9), two 16-bit values
+constexpr long long bytes_per_frame = 13;        // x, y, angle floats and the hidden byte
+
+// The show's animations, in the order of the schedule's animation indices.
+const char* const show_entries[] = {"fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",
+                                    "baba3.ani",   "baba4.ani",  "baba56.ani",  "nugeta.ani",
+                                    "baba7.ani",   "formule.ani", "konec.ani",  "roruve.ani"};
+constexpr int show_entry_count = sizeof show_entries / sizeof show_entries[0];
+
+bool has_suffix(const std::string& s, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+    return true;
+}
+
+unsigned u16le(const std::vector<unsigned char>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+
+// The whole entry, read by its size from the directory; false when the file gives fewer bytes.
+bool read_entry(const char* name, std::vector<unsigned char>* out)
+{
+    const int size = package_entry_size(name);
+    out->assign(size > 0 ? size : 0, 0);
+    FILE* f = package_open_file(name);
+    if (!f) return false;
+    const bool whole = std::fread(out->data(), 1, out->size(), f) == out->size();
+    std::fclose(f);
+    return whole;
+}
+
+// Decodes a picture with standard output sent to /dev/null, so the decoder's diagnostic line
+// does not mix with the tool's output. Returns the problem, empty when the picture is usable.
+std::string picture_problem(const std::string& name)
+{
+    if (package_find(name.c_str()) < 0) return "missing";
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null_fd >= 0) ::dup2(null_fd, STDOUT_FILENO);
+    Palette palette{};
+    Bitmap* b = load_pcx(name.c_str(), &palette);
+    std::fflush(stdout);
+    if (saved >= 0 && null_fd >= 0) ::dup2(saved, STDOUT_FILENO);
+    if (saved >= 0) ::close(saved);
+    if (null_fd >= 0) ::close(null_fd);
+    if (!b) return "cannot be decoded";
+    const int m = b->width > b->height ? b->width : b->height;
+    std::string problem;
+    if (m + m / 2 > bitmap_max_side)
+        problem = std::to_string(b->width) + "x" + std::to_string(b->height) +
+                  " is too large for its squares (larger side at most " +
+                  std::to_string(bitmap_max_side * 2 / 3) + ")";
+    bitmap_free(b);
+    return problem;
+}
+
+// Frame count, or -1 when the header cannot be read.
+int check_one(const std::string& name, std::map<std::string, std::string>& pictures,
+              std::vector<std::string>& problems)
+{
+    const std::string who = "\"" + printable_name(name) + "\": ";
+    std::vector<unsigned char> b;
+    if (!read_entry(name.c_str(), &b)) {
+        problems.push_back(who + "cannot be read whole");
+        return -1;
+    }
+    const long long size = static_cast<long long>(b.size());
+    if (size < header_size) {
+        problems.push_back(who + std::to_string(size) + " bytes, shorter than the " +
+                           std::to_string(header_size) + "-byte header");
+        return -1;
+    }
+    if (!std::memchr(b.data(), 0, 9)) {
+        problems.push_back(who + "folder field without its zero byte");
+        return -1;
+    }
+    const std::string folder(reinterpret_cast<const char*>(b.data()));
+    const long long frames = u16le(b, 9);
+    const long long objects = u16le(b, 11);
+    const long long records = objects > 0 ? objects - 1 : 0;
+    const long long record_size = record_head_size + bytes_per_frame * frames;
+    const long long need = header_size + records * record_size;
+    if (need > size) {
+        problems.push_back(who + std::to_string(frames) + " frames and " + std::to_string(records) +
+                           " objects need " + std::to_string(need) + " bytes but the entry has " +
+                           std::to_string(size));
+        return static_cast<int>(frames);
+    }
+    for (long long k = 0; k < records; ++k) {
+        const std::size_t at = static_cast<std::size_t>(header_size + k * record_size);
+        char object_name[10] = {};
+        std::memcpy(object_name, b.data() + at, 9);
+        const std::string picture = folder + "/" + object_name + ".pcx";
+        auto it = pictures.find(picture);
+        if (it == pictures.end()) it = pictures.emplace(picture, picture_problem(picture)).first;
+        if (!it->second.empty())
+            problems.push_back(who + "object " + std::to_string(k + 1) + ": picture \"" +
+                               printable_name(picture) + "\" " + it->second);
+    }
+    return static_cast<int>(frames);
+}
+
+}  // namespace
+
+std::vector<std::string> check_animations(const std::string& path)
+{
+    if (!package_open(path.c_str())) return {std::string("cannot be opened: ") + package_error()};
+    std::vector<std::string> problems;
+    std::map<std::string, std::string> pictures;   // picture name -> problem, each decoded once
+    std::map<std::string, int> frame_counts;
+    const PackageEntry* entries = package_entries();
+    for (int i = 0; i < package_entry_count(); ++i) {
+        const std::string name = entries[i].name;
+        if (has_suffix(name, ".ani")) frame_counts[name] = check_one(name, pictures, problems);
+    }
+
+    int present = 0;
+    for (const char* e : show_entries) present += frame_counts.count(e) ? 1 : 0;
+    if (present < show_entry_count) return problems;
+    // The last schedule row of each animation runs its frame toward frame_count, so every frame
+    // stored in the schedule must be below frame_count.
+    for (int a = 0; a < show_entry_count; ++a) {
+        float largest = 0;
+        for (int r = 0; r + 1 < schedule_row_count; ++r)
+            if (show_schedule[r].animation == a && show_schedule[r].frame > largest) largest = show_schedule[r].frame;
+        const int frames = frame_counts[show_entries[a]];
+        if (frames >= 0 && !(frames > largest))
+            problems.push_back(std::string("\"") + show_entries[a] + "\": " + std::to_string(frames) +
+                               " frames; the show needs more than " +
+                               std::to_string(static_cast<int>(largest)));
+    }
+    return problems;
+}
