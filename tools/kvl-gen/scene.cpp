@@ -1,0 +1,250 @@
+// scene.cpp -- schedule arithmetic, sampling motion into frames, jointed figures, .ani encoding.
+#include "scene.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+const ScheduleRow schedule_rows[schedule_rows_total] = {
+    {0, 0, 0},     {11, 0, 11},   {19, 1, 0},    {21, 1, 4},    {26, 1, 10},   {33, 2, 0},
+    {53, 2, 23},   {55, 3, 0},    {71, 3, 23},   {73, 4, 0},    {87, 4, 23},   {89, 5, 0},
+    {102, 5, 23},  {104, 6, 0},   {116, 6, 23},  {118, 7, 0},   {128, 7, 21},  {130, 8, 0},
+    {140, 8, 23},  {142, 9, 0},   {145, 9, 7},   {150, 10, 0},  {153, 10, 4},  {164, 11, 0},
+    {165, 11, 1},  {170, 12, 0},
+};
+
+const char* const show_animation_names[show_animation_count] = {
+    "fanclub", "buchty", "baba1", "baba2", "baba3", "baba4",
+    "baba56",  "nugeta", "baba7", "formule", "konec", "roruve",
+};
+
+double show_time_of_frame(int index, double frame, int frame_count)
+{
+    for (int i = 0; i + 1 < schedule_rows_total; ++i) {
+        const ScheduleRow& r = schedule_rows[i];
+        if (r.animation != index) continue;
+        const ScheduleRow& next = schedule_rows[i + 1];
+        const double end = next.animation == index ? next.frame : frame_count;
+        const bool last = next.animation != index;
+        if (frame >= r.frame && (frame < end || (last && frame <= end)))
+            return r.time + (frame - r.frame) / (end - r.frame) * (next.time - r.time);
+    }
+    throw std::logic_error("frame outside the schedule of animation " + std::to_string(index));
+}
+
+int largest_scheduled_frame(int index)
+{
+    int largest = 0;
+    for (const ScheduleRow& r : schedule_rows)
+        if (r.animation == index) largest = std::max(largest, static_cast<int>(r.frame));
+    return largest;
+}
+
+double scene_start(int index)
+{
+    for (const ScheduleRow& r : schedule_rows)
+        if (r.animation == index) return r.time;
+    return 0;
+}
+
+double scene_end(int index)
+{
+    for (int i = 0; i + 1 < schedule_rows_total; ++i)
+        if (schedule_rows[i].animation == index && schedule_rows[i + 1].animation != index)
+            return schedule_rows[i + 1].time;
+    return 0;
+}
+
+int square_side(int w, int h)
+{
+    const int m = std::max(w, h);
+    return m + m / 2;
+}
+
+namespace {
+
+// Where the show turns a square of side s: the pixel-index centre s / 2, which in continuous
+// pixel coordinates (pixel i covering [i, i + 1)) sits half a pixel further.
+double turn_centre(int s) { return s / 2 + 0.5; }
+
+Vec2 square_offset(const Picture& p)
+{
+    const int s = square_side(p.img.w, p.img.h);
+    return {static_cast<double>((s - p.img.w) / 2), static_cast<double>((s - p.img.h) / 2)};
+}
+
+}  // namespace
+
+void Frame::place(int slot, Vec2 world, double angle, Vec2 at)
+{
+    assert(slot >= 1 && slot <= static_cast<int>(slots_.size()));
+    Placed& o = slots_[slot - 1];
+    assert(!o.placed && "an object placed twice in one moment");
+    const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
+    const int s = square_side(pic.img.w, pic.img.h);
+    const double c = turn_centre(s);
+    const Vec2 q = at + square_offset(pic);
+    const Vec2 top_left = world - Vec2{c, c} - rotate_units(q - Vec2{c, c}, angle);
+    o.placed = true;
+    o.x = top_left.x;
+    o.y = top_left.y;
+    o.angle = angle;
+}
+
+void Frame::place(int slot, Vec2 world, double angle, const std::string& point)
+{
+    const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
+    const Vec2 at = point.empty() ? Vec2{pic.img.w / 2.0, pic.img.h / 2.0} : pic.point(point);
+    place(slot, world, angle, at);
+}
+
+void Frame::hide(int slot, bool hidden) { slots_[slot - 1].hidden = hidden; }
+
+Vec2 Frame::where(int slot, const std::string& point) const
+{
+    const Placed& o = slots_[slot - 1];
+    assert(o.placed);
+    const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
+    const double c = turn_centre(square_side(pic.img.w, pic.img.h));
+    const Vec2 q = pic.point(point) + square_offset(pic);
+    return Vec2{o.x + c, o.y + c} + rotate_units(q - Vec2{c, c}, o.angle);
+}
+
+double Frame::turn_of(int slot) const { return slots_[slot - 1].angle; }
+
+void Frame::pose(int figure, Vec2 root, const std::vector<double>& angles)
+{
+    const auto& rig = builder_->rigs_.at(figure);
+    assert(angles.size() == rig.pieces.size());
+    std::vector<double> turn(rig.pieces.size());
+    for (std::size_t k = 0; k < rig.pieces.size(); ++k) {
+        const auto& piece = rig.pieces[k];
+        if (piece.parent_piece < 0) {
+            turn[k] = angles[k];
+            place(piece.slot, root, turn[k], piece.pivot);
+            continue;
+        }
+        const auto& parent = rig.pieces[piece.parent_piece];
+        turn[k] = turn[piece.parent_piece] + angles[k];
+        place(piece.slot, where(parent.slot, piece.anchor), turn[k], piece.pivot);
+    }
+}
+
+SceneBuilder::SceneBuilder(int index, int frame_count, const ScenePalette& palette)
+{
+    scene_.index = index;
+    scene_.name = show_animation_names[index];
+    scene_.frame_count = frame_count;
+    scene_.palette = palette;
+}
+
+void SceneBuilder::picture(const std::string& name, const Picture& picture)
+{
+    assert(!name.empty() && name.size() <= 9);
+    scene_.pictures[name] = picture;
+}
+
+const Picture& SceneBuilder::picture(const std::string& name) const { return scene_.pictures.at(name); }
+
+int SceneBuilder::object(const std::string& picture_name)
+{
+    if (!scene_.pictures.count(picture_name)) throw std::logic_error("no picture " + picture_name);
+    SceneObject o;
+    o.name = picture_name;
+    scene_.objects.push_back(o);
+    return static_cast<int>(scene_.objects.size());
+}
+
+int SceneBuilder::figure(const std::string& name, int root_slot, const std::string& pivot)
+{
+    rigs_.push_back({name, {{root_slot, -1, pivot, ""}}});
+    scene_.figures.push_back({name, {root_slot}});
+    return static_cast<int>(rigs_.size()) - 1;
+}
+
+void SceneBuilder::joint(int figure, int slot, const std::string& pivot, int parent_slot,
+                         const std::string& anchor)
+{
+    Rig& rig = rigs_.at(figure);
+    int parent_piece = -1;
+    for (std::size_t k = 0; k < rig.pieces.size(); ++k)
+        if (rig.pieces[k].slot == parent_slot) parent_piece = static_cast<int>(k);
+    if (parent_piece < 0) throw std::logic_error("joint to a piece outside the figure");
+    rig.pieces.push_back({slot, parent_piece, pivot, anchor});
+    scene_.figures[figure].slots.push_back(slot);
+    scene_.joints.push_back({parent_slot, slot,
+                             picture(scene_.objects[parent_slot - 1].name).point(anchor),
+                             picture(scene_.objects[slot - 1].name).point(pivot)});
+}
+
+void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const
+{
+    out = Frame{};
+    out.builder_ = this;
+    out.frame = frame;
+    out.t = show_time_of_frame(scene_.index, frame, scene_.frame_count);
+    out.slots_.assign(scene_.objects.size(), {});
+    motion(out);
+    for (std::size_t k = 0; k < out.slots_.size(); ++k)
+        if (!out.slots_[k].placed)
+            throw std::logic_error(scene_.name + ": object " + std::to_string(k + 1) + " not placed");
+}
+
+Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)
+{
+    Scene scene = scene_;
+    const int f = scene.frame_count;
+    Frame fr;
+    for (int j = 0; j < f; ++j) {
+        sample(motion, j, fr);
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            SceneObject& o = scene.objects[k];
+            o.x.push_back(static_cast<float>(fr.slots_[k].x));
+            o.y.push_back(static_cast<float>(fr.slots_[k].y));
+            o.angle.push_back(static_cast<float>(fr.slots_[k].angle));
+            o.hidden.push_back(fr.slots_[k].hidden ? 1 : 0);
+        }
+        if (j + 1 == f) break;
+        sample(motion, j + 0.5, fr);
+        for (std::size_t k = 0; k < scene.objects.size(); ++k) {
+            SceneObject& o = scene.objects[k];
+            o.mid_x.push_back(static_cast<float>(fr.slots_[k].x));
+            o.mid_y.push_back(static_cast<float>(fr.slots_[k].y));
+            o.mid_angle.push_back(static_cast<float>(fr.slots_[k].angle));
+        }
+    }
+    return scene;
+}
+
+std::vector<std::uint8_t> encode_ani(const Scene& scene)
+{
+    std::vector<std::uint8_t> out;
+    auto put_u16 = [&](unsigned v) {
+        out.push_back(v & 0xFF);
+        out.push_back((v >> 8) & 0xFF);
+    };
+    auto put_f32 = [&](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        for (int i = 0; i < 4; ++i) out.push_back((u >> (8 * i)) & 0xFF);
+    };
+    auto put_name = [&](const std::string& s, std::size_t field) {
+        assert(s.size() <= field);
+        for (std::size_t i = 0; i < field; ++i) out.push_back(i < s.size() ? s[i] : 0);
+    };
+    assert(scene.name.size() <= 8);
+    put_name(scene.name, 9);
+    put_u16(static_cast<unsigned>(scene.frame_count));
+    put_u16(static_cast<unsigned>(scene.objects.size() + 1));
+    for (const SceneObject& o : scene.objects) {
+        put_name(o.name, 9);
+        put_u16(0);
+        put_u16(0);
+        for (float v : o.x) put_f32(v);
+        for (float v : o.y) put_f32(v);
+        for (float v : o.angle) put_f32(v);
+        for (std::uint8_t h : o.hidden) out.push_back(h);
+    }
+    return out;
+}

@@ -1,0 +1,135 @@
+// scene.h -- one animation of the show as the generator builds it: pictures, objects sampled per
+// frame from motion written against show time, jointed figures, and the .ani encoding.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "geom.h"
+#include "palette.h"
+
+// The show's schedule: from `time` on, animation `animation` runs linearly from `frame` toward the
+// next row's frame (same animation) or toward its frame count (next row of another animation).
+struct ScheduleRow {
+    double time;
+    int animation;
+    double frame;
+};
+constexpr int schedule_rows_total = 26;
+extern const ScheduleRow schedule_rows[schedule_rows_total];
+constexpr int show_animation_count = 12;
+extern const char* const show_animation_names[show_animation_count];   // "fanclub", ...
+
+// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`.
+double show_time_of_frame(int index, double frame, int frame_count);
+// Largest frame number a schedule row names for the animation.
+int largest_scheduled_frame(int index);
+// Show times at which the animation starts and stops being current.
+double scene_start(int index);
+double scene_end(int index);
+
+struct SceneObject {
+    std::string name;                    // object name = picture name, at most 9 characters
+    std::vector<float> x, y, angle;      // per frame: work square's top-left corner, turn
+    std::vector<std::uint8_t> hidden;    // per frame, 1 = not drawn
+    // Where the motion wants the object half way between frames j and j + 1 (F - 1 entries), so a
+    // check can compare the spline the show draws with the intended path.
+    std::vector<float> mid_x, mid_y, mid_angle;
+};
+
+// Two pieces of a jointed figure meet where parent_point of the parent's picture and child_point
+// of the child's picture (both in picture pixels) land on the same screen spot.
+struct Joint {
+    int parent_slot;
+    int child_slot;
+    Vec2 parent_point;
+    Vec2 child_point;
+};
+
+struct FigureInfo {
+    std::string name;
+    std::vector<int> slots;              // every piece, root first
+};
+
+struct Scene {
+    int index = 0;
+    std::string name;                    // folder and entry stem, at most 8 characters
+    int frame_count = 0;
+    ScenePalette palette;
+    std::map<std::string, Picture> pictures;
+    std::vector<SceneObject> objects;    // objects[k - 1] is slot k
+    std::vector<Joint> joints;
+    std::vector<FigureInfo> figures;
+};
+
+// What the motion function sees at one sampled moment and the calls it makes: every object must
+// be placed exactly once per moment; hiding is optional and applies to whole frames.
+class Frame {
+public:
+    double t = 0;                         // show time
+    double frame = 0;                     // fractional frame of the animation at t
+
+    // Puts the picture point `at` (picture pixels) of the object at screen point `world`, turned
+    // by `angle` about that point.
+    void place(int slot, Vec2 world, double angle, Vec2 at);
+    // The same with a named point of the picture ("" = its centre).
+    void place(int slot, Vec2 world, double angle, const std::string& point = "");
+    // Poses a jointed figure: its root's pivot at `root`, angles[0] the root's own turn, then one
+    // turn per further piece relative to its parent, in the order the pieces were added.
+    void pose(int figure, Vec2 root, const std::vector<double>& angles);
+    void hide(int slot, bool hidden = true);
+
+    // Screen position of a named point of a posed figure piece (for props that follow a hand).
+    Vec2 where(int slot, const std::string& point) const;
+    double turn_of(int slot) const;
+
+private:
+    friend class SceneBuilder;
+    struct Placed {
+        bool placed = false, hidden = false;
+        double x = 0, y = 0, angle = 0;
+        Vec2 origin;                      // screen point of the picture's (0, 0) before turning
+    };
+    const class SceneBuilder* builder_ = nullptr;
+    std::vector<Placed> slots_;
+};
+
+class SceneBuilder {
+public:
+    SceneBuilder(int index, int frame_count, const ScenePalette& palette);
+
+    void picture(const std::string& name, const Picture& picture);
+    const Picture& picture(const std::string& name) const;
+    // A new object slot (drawn after every earlier one) showing the named picture.
+    int object(const std::string& picture_name);
+    // A jointed figure; pieces are added root first, each joined to an earlier piece.
+    int figure(const std::string& name, int root_slot, const std::string& pivot);
+    void joint(int figure, int slot, const std::string& pivot, int parent_slot, const std::string& anchor);
+
+    Scene build(const std::function<void(Frame&)>& motion);
+
+private:
+    friend class Frame;
+    struct Piece {
+        int slot;
+        int parent_piece;                 // -1 for the root
+        std::string pivot, anchor;
+    };
+    struct Rig {
+        std::string name;
+        std::vector<Piece> pieces;
+    };
+    void sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const;
+
+    Scene scene_;
+    std::vector<Rig> rigs_;
+};
+
+// The side of the square a picture of w x h gets in the show, and where the picture sits in it.
+int square_side(int w, int h);
+
+// The .ani bytes of a scene.
+std::vector<std::uint8_t> encode_ani(const Scene& scene);
