@@ -16,9 +16,9 @@
 
 namespace {
 
-// The decoded sound waits in a ring of about three seconds. A decoder thread tops it up whenever
-// the output has taken some, so the output callback only copies memory and never waits for the
-// disk or the decoder; the whole soundtrack is never held at once.
+// The decoded sound waits in a ring of about three seconds that a decoder thread keeps topped up,
+// so the output callback only copies memory and never waits for the disk or the decoder, and the
+// whole soundtrack (some 30 MB decoded) is never held at once.
 constexpr std::size_t ring_bytes = std::size_t(1) << 19;
 // The decoder stops when less than this is free (the ring is as good as full)...
 constexpr std::size_t min_decode_bytes = 16384;
