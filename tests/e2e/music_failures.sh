@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # music_failures.sh -- the show's soundtrack failures at start-up: no audio library beside the
-# program, no sound output, no kvl.mp3. Each prints its message, opens no window and exits 0.
+# program or one without its entry points, no sound output, no kvl.mp3. Each prints its message,
+# opens no window and exits 0.
 # labels: sound
 # timeout: 60
 set -euo pipefail
@@ -24,9 +25,14 @@ for name in fanclub buchty baba1 baba2 baba3 baba4 baba56 nugeta baba7 formule k
 done
 "$KVL_PACK" create "$T/show/kvl.dat" "$T/media" >/dev/null || fail "kvl-pack could not build kvl.dat"
 
-# A copy of the show in a folder without the audio library.
-mkdir -p "$T/alone"
+# A copy of the show in a folder without the audio library, and one beside a library of that name
+# that lacks most of the entry points.
+mkdir -p "$T/alone" "$T/stranger"
 cp "$KOVALIN" "$T/alone/kovalin"
+cp "$KOVALIN" "$T/stranger/kovalin"
+echo 'extern "C" int BASS_ErrorGetCode() { return 0; }' |
+    "${CXX:-c++}" -shared -fPIC -x c++ - -o "$T/stranger/libkvlaudio.so" ||
+    fail "could not build the stand-in library"
 
 # Headless: no display, so a message box prints to standard error instead of waiting for a click.
 unset DISPLAY WAYLAND_DISPLAY
@@ -47,6 +53,8 @@ run() {
 }
 
 run "no audio library" "$T/alone/kovalin" dummy "Can't load libkvlaudio.so!"
+run "library without its entry points" "$T/stranger/kovalin" dummy \
+    "Can't find BASS_Init in libkvlaudio.so!"
 run "no sound output" "$KOVALIN" bogus "Can't initialize sound device!"
 rm -f "$T/show/kvl.mp3"
 run "no soundtrack" "$KOVALIN" dummy "Can't play kvl.mp3!"
