@@ -255,7 +255,7 @@ TEST(Package, DamagedPackagesLeaveThePreviousOneOpen)
     EXPECT_STREQ(package_error(), "file not found");
     const char* dir = std::getenv("TMPDIR");
     EXPECT_EQ(package_open(dir && *dir ? dir : "/tmp"), 0);
-    EXPECT_NE(std::string(package_error()), "");
+    EXPECT_STREQ(package_error(), "not a regular file");
     EXPECT_EQ(package_find("keep.pcx"), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +88,9 @@ int package_open(const char* path)
     FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return fail(errno == ENOENT ? "file not found" : "file cannot be opened");
 
+    // A folder opens for reading too, and then reports a nonsense size.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && !S_ISREG(st.st_mode)) return fail("not a regular file", f);
     if (std::fseek(f, 0, SEEK_END) != 0) return fail("file cannot be read", f);
     const long end = std::ftell(f);
     if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return fail("file cannot be read", f);
