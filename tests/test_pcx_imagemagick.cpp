@@ -73,8 +73,9 @@ std::vector<Rgb> imagemagick_colormap(const std::string& pcx)
     return map;
 }
 
-// A w x h picture of at most `colors` distinct colours: bands of equal colour (long runs) mixed
-// with noise (single pixels), so the file holds both runs and literal bytes.
+// A w x h picture of at most `colors` distinct colours: bands of short and of long runs (longer
+// than one count byte holds) mixed with noise, so the file holds runs of every length and literal
+// bytes.
 std::vector<Rgb> make_picture(int w, int h, int colors, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -84,8 +85,9 @@ std::vector<Rgb> make_picture(int w, int h, int colors, unsigned seed)
     std::vector<Rgb> picture;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool band = (y / 3) % 2 == 0;
-            picture.push_back(table[band ? (x / 9 + y) % colors : rng() % colors]);
+            const int kind = (y / 3) % 3;
+            const int run = kind == 0 ? 9 : 70;
+            picture.push_back(table[kind == 2 ? rng() % colors : (x / run + y) % colors]);
         }
     return picture;
 }
