@@ -5,17 +5,25 @@
 
 #include <SDL.h>
 
+#include "anim/render.h"
 #include "driver/clock.h"
 #include "driver/display.h"
-#include "image/bitmap.h"
+#include "driver/fade.h"
+#include "driver/schedule.h"
+#include "package/package.h"
 #include "platform/platform.h"
+#include "sound/music.h"
+
+const char* const show_animation_names[show_animation_count] = {
+    "fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",   "baba3.ani", "baba4.ani",
+    "baba56.ani",  "nugeta.ani", "baba7.ani",   "formule.ani", "konec.ani", "roruve.ani",
+};
 
 namespace {
 
-// The frame bitmap over the back surface's pixels; made once at start-up.
-Bitmap* g_frame = nullptr;
+// The live show's state; one instance for the process.
+ShowState g_show;
 
-// Start-up failures: one "Error" box with the text.
 void report_failure(const char* text)
 {
     platform_warning(text, "Error");
@@ -23,9 +31,69 @@ void report_failure(const char* text)
 
 }  // namespace
 
+int show_load(ShowState* show, const char* package_path, std::string* error)
+{
+    if (!package_open(package_path)) {
+        // A missing file says just that; a damaged one also says what is wrong with it.
+        const std::string why = package_error();
+        *error = std::string("Can't open ") + package_path +
+                 (why.empty() || why == "file not found" ? "" : " (" + why + ")") + "!";
+        return 0;
+    }
+    for (int i = 0; i < show_animation_count; ++i) {
+        show->animations[i] = load_animation(show_animation_names[i]);
+        if (!show->animations[i]) {
+            *error = std::string("Can't load ") + show_animation_names[i] + "!";
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int show_attach_frame(ShowState* show, std::string* error)
+{
+    SDL_Surface* back = display_back_surface();
+    if (!back || back->w != display_width || back->h != display_height ||
+        back->pitch != display_width || back->format->BitsPerPixel != 8) {
+        *error = "Can't create the 800x600 8-bit back surface!";
+        return 0;
+    }
+    show->frame = bitmap_create(display_width, display_height, static_cast<std::uint8_t*>(back->pixels));
+    return 1;
+}
+
+void show_pass(ShowState* show, float t)
+{
+    const int found = schedule_find_row(t);
+    if (found >= 0)
+        show->row = found;
+    const int index = show_schedule[show->row].animation;
+    Animation* current = show->animations[index];
+
+    std::memset(show->frame->pixels, 0, std::size_t(display_width) * display_height);
+
+    // Scene change: the cleared frame goes out under the old palette before the new one is
+    // loaded, so no picture is ever seen in the wrong colours.
+    if (current != show->drawn) {
+        show->drawn = current;
+        present_frame();
+        set_faded_palette(index == 11 ? 0.0f : 1.0f, current);
+    }
+
+    apply_fades(t, index, current);
+    const float frame = schedule_frame(show->row, t, current);
+    draw_animation(current, show->frame, frame);
+}
+
 int demo_main(int, char**)
 {
-    // The package, the twelve animations and the soundtrack are loaded here, before any window.
+    std::string error;
+    if (!show_load(&g_show, "kvl.dat", &error)) {
+        report_failure(error.c_str());
+        return 0;
+    }
+
+    music_load("kvl.mp3");
 
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         report_failure("SDL initialization failed!");
@@ -39,30 +107,26 @@ int demo_main(int, char**)
         report_failure("Video initialization failed!");
         return 0;
     }
-    SDL_Surface* back = display_back_surface();
-    if (!back || back->pitch != display_width || back->w != display_width ||
-        back->h != display_height) {
-        report_failure("Can't create the 800x600 8-bit back surface!");
+    if (!show_attach_frame(&g_show, &error)) {
+        report_failure(error.c_str());
         SDL_Quit();
         return 0;
     }
-    g_frame = bitmap_create(display_width, display_height, static_cast<std::uint8_t*>(back->pixels));
 
-    // The soundtrack starts here; the show clock starts right after it.
+    music_play();
     clock_start();
 
     for (;;) {
         if (poll_quit())
             break;
         const float t = static_cast<float>(clock_seconds());
-        if (t > 169.95f)
+        if (t > show_end_time)
             break;
-        std::memset(g_frame->pixels, 0, std::size_t(display_width) * display_height);
-        // Schedule row, scene change, fades and the animation are drawn here.
+        show_pass(&g_show, t);
         present_frame();
     }
 
     SDL_Quit();
-    // The audio library is released here, after SDL.
+    music_close();
     return 0;
 }

@@ -1,5 +1,37 @@
-// demo.h -- the show's entry: start-up, the main loop and shutdown.
+// demo.h -- the show's entry, and the show state and pass that the live loop and the offline
+// renderer share.
 #pragma once
+#include <string>
+
+#include "anim/animation.h"
+#include "image/bitmap.h"
+
+constexpr int show_animation_count = 12;
+
+// Package entries of the show's animations, in load order: the schedule's animation index.
+extern const char* const show_animation_names[show_animation_count];
+
+constexpr float show_end_time = 169.95f;   // the last pass drawn has a show time of at most this
+
+struct ShowState {
+    Animation*       animations[show_animation_count] = {};
+    Bitmap*          frame = nullptr;   // over the back surface's pixels
+    int              row = 0;           // current schedule row
+    const Animation* drawn = nullptr;   // the animation drawn in the previous pass; none at first
+};
+
+// Opens the package at package_path and loads the twelve animations in order. 0 with a one-line
+// message in *error ("Can't open kvl.dat: file not found", "Can't load baba4.ani!") on failure.
+int show_load(ShowState* show, const char* package_path, std::string* error);
+
+// Wraps the back surface of the open display in the frame bitmap. 0 with a message in *error
+// when the surface is missing or its rows are not exactly 800 bytes apart.
+int show_attach_frame(ShowState* show, std::string* error);
+
+// One pass at show time t, after the events and the end test: schedule row (kept when none is
+// found), clear, scene change (present the cleared frame, then load the palette), fades, the
+// fractional frame and the drawing. The caller presents the result.
+void show_pass(ShowState* show, float t);
 
 // The program's entry. Takes no options; returns 0 on every path.
 int demo_main(int argc, char** argv);
