@@ -62,7 +62,7 @@ int show_attach_frame(ShowState* show, std::string* error)
     return 1;
 }
 
-void show_pass(ShowState* show, float t)
+float show_pass_undrawn(ShowState* show, float t)
 {
     const int found = schedule_find_row(t);
     if (found >= 0)
@@ -81,8 +81,13 @@ void show_pass(ShowState* show, float t)
     }
 
     apply_fades(t, index, current);
-    const float frame = schedule_frame(show->row, t, current);
-    draw_animation(current, show->frame, frame);
+    return schedule_frame(show->row, t, current);
+}
+
+void show_pass(ShowState* show, float t)
+{
+    const float frame = show_pass_undrawn(show, t);
+    draw_animation(show->animations[show_schedule[show->row].animation], show->frame, frame);
 }
 
 int demo_main(int, char**)

@@ -33,5 +33,10 @@ int show_attach_frame(ShowState* show, std::string* error);
 // fractional frame and the drawing. The caller presents the result.
 void show_pass(ShowState* show, float t);
 
+// show_pass without the drawing: row, clear, scene change and fades. Returns the fractional frame
+// of the current animation that the pass would draw. A pass left undrawn changes nothing that a
+// later show_pass reads, so an offline renderer may skip the drawing of passes it never shows.
+float show_pass_undrawn(ShowState* show, float t);
+
 // The program's entry. Takes no options; returns 0 on every path.
 int demo_main(int argc, char** argv);
