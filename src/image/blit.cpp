@@ -18,25 +18,28 @@ inline std::uint64_t nonzero_lanes(std::uint64_t v)
     return (tops >> 7) * 0xFF;
 }
 
-// Stores every nonzero byte of s[0..n) into d, leaving d alone under the zeros. Eight bytes at a
-// time: a word of zeros (the space around a turned sprite) costs one test, a word without zeros
-// is one store, a mixed word is merged through a lane mask.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+// Stores every nonzero byte of s[0..n) into d, leaving d alone under the zeros. Sixteen bytes at
+// a time without a branch: a lane keeps its old byte exactly where the source lane is 0 (and
+// takes the source lane, which is then the 0 itself, or-ed in), since rows of a turned sprite
+// switch between empty, full and mixed too often for a test per block to pay.
 void copy_nonzero(const std::uint8_t* s, std::uint8_t* d, int n)
 {
     int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes sv, dv;
+        std::memcpy(&sv, s + i, 16);
+        std::memcpy(&dv, d + i, 16);
+        dv = (dv & reinterpret_cast<Lanes>(sv == 0)) | sv;
+        std::memcpy(d + i, &dv, 16);
+    }
     for (; i + 8 <= n; i += 8) {
-        std::uint64_t sv;
+        std::uint64_t sv, dv;
         std::memcpy(&sv, s + i, 8);
-        if (sv == 0)
-            continue;
-        const std::uint64_t mask = nonzero_lanes(sv);
-        if (mask == ~std::uint64_t(0)) {
-            std::memcpy(d + i, &sv, 8);
-            continue;
-        }
-        std::uint64_t dv;
         std::memcpy(&dv, d + i, 8);
-        dv = (dv & ~mask) | (sv & mask);
+        const std::uint64_t mask = nonzero_lanes(sv);
+        dv = (dv & ~mask) | sv;
         std::memcpy(d + i, &dv, 8);
     }
     for (; i < n; ++i)

@@ -30,8 +30,16 @@ bool all_zero(const std::uint8_t* p, std::int32_t n)
     return acc == 0;
 }
 
-// The smallest box holding every nonzero pixel; empty (right 0) when there is none. Each row
-// between the first and last busy rows is scanned only up to the columns already known busy.
+std::uint64_t load_word(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The smallest box holding every nonzero pixel; empty (right 0) when there is none. Rows between
+// the first and last busy ones are scanned from each end only up to the columns already known
+// busy, eight bytes at a time; in a little-endian word the lowest busy byte is the first column.
 Box nonzero_box(const Bitmap* src)
 {
     const std::int32_t W = src->width, H = src->height;
@@ -44,46 +52,82 @@ Box nonzero_box(const Bitmap* src)
         --b.bottom;
     for (std::int32_t y = b.top; y < b.bottom; ++y) {
         const std::uint8_t* row = src->rows[y];
-        for (std::int32_t x = 0; x < b.left; ++x)
-            if (row[x] != 0) {
+        std::int32_t x = 0;
+        for (; x + 8 <= b.left; x += 8)
+            if (const std::uint64_t v = load_word(row + x)) {
+                b.left = x + __builtin_ctzll(v) / 8;
+                break;
+            }
+        for (; x < b.left; ++x)
+            if (row[x] != 0)
                 b.left = x;
+        x = W;
+        for (; x - 8 >= b.right; x -= 8)
+            if (const std::uint64_t v = load_word(row + x - 8)) {
+                b.right = x - __builtin_clzll(v) / 8;
                 break;
             }
-        for (std::int32_t x = W - 1; x >= b.right; --x)
-            if (row[x] != 0) {
-                b.right = x + 1;
-                break;
-            }
+        for (; x > b.right; --x)
+            if (row[x - 1] != 0)
+                b.right = x;
     }
     return b;
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if (a % b != 0 && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
+// Floor division by a step d fixed for the whole call: estimated through the precomputed 1.0 / d,
+// then corrected by its remainder. The estimate is off by at most one, so the result is exact
+// without an integer division per row.
+struct Divider {
+    std::int64_t d;
+    double inv;
 
-std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+    std::int64_t floor_div(std::int64_t a) const
+    {
+        const double t = double(a) * inv;
+        std::int64_t q = std::int64_t(t);
+        if (double(q) > t)
+            --q;
+        const std::int64_t r = a - q * d;
+        if (d > 0) {
+            if (r < 0) --q;
+            else if (r >= d) ++q;
+        } else {
+            if (r > 0) --q;
+            else if (r <= d) ++q;
+        }
+        return q;
+    }
 
-// Narrows [lo, hi] to the steps i for which p + i * d lies in [min, max].
-void clamp_steps(std::int64_t p, std::int64_t d, std::int64_t min, std::int64_t max,
-                 std::int64_t& lo, std::int64_t& hi)
+    // Narrows [lo, hi] to the steps i for which p + i * d lies in [min, max].
+    void clamp(std::int64_t p, std::int64_t min, std::int64_t max, std::int64_t& lo, std::int64_t& hi) const
+    {
+        if (d == 0) {
+            if (p < min || p > max)
+                hi = lo - 1;
+            return;
+        }
+        const std::int64_t first = -floor_div(p - (d > 0 ? min : max));
+        const std::int64_t last = floor_div((d > 0 ? max : min) - p);
+        lo = std::max(lo, first);
+        hi = std::min(hi, last);
+    }
+};
+
+// Writes n source pixels along a span: uv holds v << 32 | u in 16.16 fixed point, every position
+// inside the source.
+void sample_span(std::uint8_t* const* rows, std::uint64_t uv, std::uint64_t step, std::uint8_t* d,
+                 std::int64_t n)
 {
-    if (d == 0) {
-        if (p < min || p > max)
-            hi = lo - 1;
-        return;
+    const auto at = [rows](std::uint64_t p) { return rows[p >> 48][std::uint32_t(p) >> 16]; };
+    const std::uint64_t step2 = 2 * step, step3 = 3 * step, step4 = 4 * step;
+    for (; n >= 4; n -= 4, d += 4, uv += step4) {
+        d[0] = at(uv);
+        d[1] = at(uv + step);
+        d[2] = at(uv + step2);
+        d[3] = at(uv + step3);
     }
-    if (d > 0) {
-        lo = std::max(lo, ceil_div(min - p, d));
-        hi = std::min(hi, floor_div(max - p, d));
-    } else {
-        lo = std::max(lo, ceil_div(max - p, d));
-        hi = std::min(hi, floor_div(min - p, d));
-    }
+    for (; n > 0; --n, ++d, uv += step)
+        *d = at(uv);
 }
 
 } // namespace
@@ -151,28 +195,26 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     // the columns whose source position falls in the nonzero box, so its loop needs no tests.
     const std::int64_t umin = std::int64_t(box.left) << 16, umax = (std::int64_t(box.right) << 16) - 1;
     const std::int64_t vmin = std::int64_t(box.top) << 16, vmax = (std::int64_t(box.bottom) << 16) - 1;
-    const std::uint8_t* const sp = src->pixels;
+    const Divider across_u{dux, dux ? 1.0 / dux : 0.0}, across_v{dvx, dvx ? 1.0 / dvx : 0.0};
+    // Inside a span u and v are at least 0 and below 2^31, so both ride in one 64-bit word
+    // (v in the high half) and one addition steps them together without a carry between them.
+    const std::uint64_t step = (std::uint64_t(std::int64_t(dvx)) << 32) + std::uint64_t(std::int64_t(dux));
     std::memset(out, 0, std::size_t(y0) * std::size_t(DW));
     for (std::int64_t j = 0; j < h; ++j) {
         std::uint8_t* const row = out + (y0 + j) * DW;
         const std::int32_t uj = static_cast<std::int32_t>(U + j * duy);
         const std::int32_t vj = static_cast<std::int32_t>(V + j * dvy);
         std::int64_t lo = 0, hi = w - 1;
-        clamp_steps(uj, dux, umin, umax, lo, hi);
-        clamp_steps(vj, dvx, vmin, vmax, lo, hi);
+        across_u.clamp(uj, umin, umax, lo, hi);
+        across_v.clamp(vj, vmin, vmax, lo, hi);
         if (lo > hi) {
             std::memset(row, 0, std::size_t(DW));
             continue;
         }
         const std::int64_t first = x0 + lo, last = x0 + hi;
         std::memset(row, 0, std::size_t(first));
-        std::uint32_t u = static_cast<std::uint32_t>(uj + lo * dux);
-        std::uint32_t v = static_cast<std::uint32_t>(vj + lo * dvx);
-        for (std::int64_t x = first; x <= last; ++x) {
-            row[x] = sp[(v >> 16) * std::uint32_t(W) + (u >> 16)];
-            u += static_cast<std::uint32_t>(dux);
-            v += static_cast<std::uint32_t>(dvx);
-        }
+        const std::uint64_t u = std::uint32_t(uj + lo * dux), v = std::uint32_t(vj + lo * dvx);
+        sample_span(src->rows, (v << 32) | u, step, row + first, last - first + 1);
         std::memset(row + last + 1, 0, std::size_t(DW - last - 1));
     }
     std::memset(out + (y0 + h) * DW, 0, std::size_t(DH - y0 - h) * std::size_t(DW));
