@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -113,6 +114,20 @@ Vec2 Frame::where(int slot, const std::string& point) const
 
 double Frame::turn_of(int slot) const { return slots_[slot - 1].angle; }
 
+double Frame::time_at(double f) const
+{
+    return show_time_of_frame(index_, std::clamp(f, 0.0, frame_count_ - 1.0), frame_count_);
+}
+
+bool Frame::jump_near(const std::function<long(double)>& piece) const
+{
+    const double key = std::floor(frame);
+    const long first = piece(time_at(key - 1));
+    for (double k = key; k <= key + 2; k += 0.25)
+        if (piece(time_at(k)) != first) return true;
+    return false;
+}
+
 void Frame::pose(int figure, Vec2 root, const std::vector<double>& angles)
 {
     const auto& rig = builder_->rigs_.at(figure);
@@ -182,6 +197,8 @@ void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double fram
 {
     out = Frame{};
     out.builder_ = this;
+    out.index_ = scene_.index;
+    out.frame_count_ = scene_.frame_count;
     out.frame = frame;
     out.t = show_time_of_frame(scene_.index, frame, scene_.frame_count);
     out.slots_.assign(scene_.objects.size(), {});

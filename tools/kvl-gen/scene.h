@@ -86,6 +86,14 @@ public:
     Vec2 where(int slot, const std::string& point) const;
     double turn_of(int slot) const;
 
+    // Show time of another frame of this animation (clamped to the first and last frame).
+    double time_at(double frame) const;
+    // True when piece(t), a count of jumps made by some motion up to show time t, changes
+    // anywhere between the keys that shape the spline segment of this moment (one key before it
+    // to one after it). An object that jumps must be hidden then, or the spline smears the jump
+    // into its visible path.
+    bool jump_near(const std::function<long(double)>& piece) const;
+
 private:
     friend class SceneBuilder;
     struct Placed {
@@ -94,6 +102,8 @@ private:
         Vec2 origin;                      // screen point of the picture's (0, 0) before turning
     };
     const class SceneBuilder* builder_ = nullptr;
+    int frame_count_ = 0;
+    int index_ = 0;
     std::vector<Placed> slots_;
 };
 

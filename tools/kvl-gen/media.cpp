@@ -1,0 +1,97 @@
+// media.cpp -- assembling the package contents from the scenes.
+#include "media.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "pcx_write.h"
+#include "scenes.h"
+
+int scene_frame_count(int index)
+{
+    const int last = largest_scheduled_frame(index);
+    double last_row = 0;
+    for (int i = 0; i + 1 < schedule_rows_total; ++i)
+        if (schedule_rows[i].animation == index && schedule_rows[i].frame == last)
+            last_row = schedule_rows[i + 1].time - schedule_rows[i].time;
+    return std::max(48, last + static_cast<int>(std::ceil(last_row * 6.0)));
+}
+
+std::vector<Scene> build_all_scenes()
+{
+    std::vector<Scene> scenes;
+    for (int i = 0; i < show_animation_count; ++i) scenes.push_back(build_scene(i));
+    return scenes;
+}
+
+std::vector<PackFile> package_files(const std::vector<Scene>& scenes)
+{
+    std::vector<PackFile> files;
+    for (const Scene& s : scenes) {
+        files.push_back({s.name + ".ani", encode_ani(s)});
+        for (const auto& [name, pic] : s.pictures)
+            files.push_back({s.name + "/" + name + ".pcx", pcx_encode_picture(pic.img, s.palette)});
+    }
+    return files;
+}
+
+namespace {
+
+// The show's spline through keys at frames 0, 1, 2, ...: Catmull-Rom inside, the end rule of the
+// key tracks at the first and last key (tangent 1.5 (P1 - P0) - 0.25 (P2 - P0)).
+double spline_mid(const std::vector<float>& v, int j)
+{
+    const int n = static_cast<int>(v.size());
+    auto tangent = [&](int k) -> double {
+        if (k == 0) return 1.5 * (v[1] - v[0]) - 0.25 * (v[2] - v[0]);
+        if (k == n - 1) return 1.5 * (v[n - 1] - v[n - 2]) - 0.25 * (v[n - 1] - v[n - 3]);
+        return 0.5 * (v[k + 1] - v[k - 1]);
+    };
+    // Hermite at u = 0.5: (P0 + P1) / 2 + (T0 - T1) / 8.
+    return 0.5 * (v[j] + v[j + 1]) + 0.125 * (tangent(j) - tangent(j + 1));
+}
+
+}  // namespace
+
+std::string scene_summary(const Scene& s)
+{
+    double turn = 0, stray_px = 0, stray_turn = 0;
+    for (const SceneObject& o : s.objects) {
+        double lo = o.angle[0], hi = o.angle[0];
+        for (float a : o.angle) lo = std::min<double>(lo, a), hi = std::max<double>(hi, a);
+        turn = std::max(turn, hi - lo);
+        for (int j = 0; j + 2 < s.frame_count; ++j) {
+            if (o.hidden[j]) continue;
+            const double e = std::max(std::fabs(spline_mid(o.x, j) - o.mid_x[j]), std::fabs(spline_mid(o.y, j) - o.mid_y[j]));
+            if (getenv("KVL_GEN_DEBUG") && e > 10) fprintf(stderr, "%s slot %zu frame %d stray %.1f px\n", s.name.c_str(), &o - &s.objects[0] + 1, j, e);
+            stray_px = std::max(stray_px, e);
+            stray_turn = std::max(stray_turn, std::fabs(spline_mid(o.angle, j) - o.mid_angle[j]));
+        }
+    }
+    std::string figures;
+    for (const FigureInfo& f : s.figures) figures += " " + f.name + ":" + std::to_string(f.slots.size());
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px %5.1f units figures%s",
+                  s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(),
+                  distinct_colours(s.palette), turn, stray_px, stray_turn, figures.c_str());
+    return line;
+}
+
+Scene build_scene(int index)
+{
+    switch (index) {
+    case 0: return scene_fanclub();
+    case 1: return scene_buchty();
+    case 2: return scene_baba1();
+    case 3: return scene_baba2();
+    case 4: return scene_baba3();
+    case 5: return scene_baba4();
+    case 6: return scene_baba56();
+    case 7: return scene_nugeta();
+    case 8: return scene_baba7();
+    case 9: return scene_formule();
+    case 10: return scene_konec();
+    default: return scene_roruve();
+    }
+}

@@ -1,0 +1,58 @@
+// parts.h -- the jointed people of the show: their drawn pieces and how they are rigged and posed.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "scene.h"
+
+enum class HeadKind { granny_bun, granny_scarf, chef, kid, helmet, curls };
+
+// The look of one person; colours are ramp numbers of the scene's palette.
+struct PersonLook {
+    double scale = 1.0;
+    HeadKind head = HeadKind::granny_bun;
+    int skin = 0, hair = 1, dress = 2, trim = 3, legs = 4, shoes = 5;
+    int cheeks = -1;          // ramp of the cheek blush, -1 for none
+    int sleeve = -1;          // ramp of the sleeves, -1 for the dress colour
+    int pattern = 0;          // on the dress: 0 plain, 1 dots, 2 stripes, 3 flowers
+    bool apron = false;       // an apron in the trim colour
+    bool glasses = false;
+    bool trousers = false;    // a short jacket over trouser legs instead of a long dress
+    bool long_sleeves = false;
+    double look = 0;          // where the eyes look, -1 (screen left) to 1 (screen right)
+    bool smile_open = false;
+};
+
+// The slots of a person and its figure. Pieces are added torso first, then head, arm a (screen
+// left: upper, fore), arm b, leg a, leg b; props joined later follow in the order added.
+struct Person {
+    int figure = -1;
+    int torso = 0, head = 0, ua = 0, fa = 0, ub = 0, fb = 0, la = 0, lb = 0;
+    int extra_pieces = 0;
+};
+
+// Turns in 1/256 of a turn. Arms and the head turn relative to the torso; legs are given as
+// their turn on the screen (0 = straight down) whatever the torso does.
+struct PersonPose {
+    double lean = 0, head = 0, ua = 0, fa = 0, ub = 0, fb = 0, la = 0, lb = 0;
+    std::vector<double> extra;   // props, relative to their parent piece
+};
+
+// Draws the pieces as pictures named tag + "torso", "head", "uarm", "farm", "leg" and adds the
+// objects in drawing order: legs, torso, arm a, head, arm b (arm a behind the torso when
+// arm_a_behind). The torso's pivot is the middle of the hips.
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind = false);
+// Joins a prop (an object already added) to a piece of the person at that piece's anchor.
+void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& prop_point, int piece_slot,
+          const std::string& anchor);
+void pose_person(Frame& f, const Person& person, Vec2 hips, const PersonPose& pose);
+
+// Single pictures that scenes share.
+Picture draw_star(int ramp, double r, int points = 5);
+Picture draw_ball(int ramp, double r, int stripe_ramp);
+Picture draw_text(const std::string& text, double pitch, double radius, Material m);
+// The layers painted in order on a canvas just big enough, with the named points; scale enlarges
+// shapes and points (not outline widths).
+Picture picture_of(const std::vector<std::pair<Shape, Material>>& layers,
+                   const std::vector<std::pair<std::string, Vec2>>& points = {}, double scale = 1.0);

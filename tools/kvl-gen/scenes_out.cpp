@@ -1,0 +1,453 @@
+// scenes_out.cpp -- the outdoor grandma scenes: the park, the bicycle ride, the ski slope.
+#include <cmath>
+
+#include "font.h"
+#include "media.h"
+#include "motion.h"
+#include "parts.h"
+#include "scenes.h"
+
+namespace {
+
+using Layers = std::vector<std::pair<Shape, Material>>;
+
+Picture draw_sun(int ramp, double r, int rays)
+{
+    Layers L;
+    std::vector<Vec2> v;
+    for (int k = 0; k < 2 * rays; ++k) {
+        const double a = pi * k / rays;
+        const double rr = k % 2 ? r * 1.05 : r * 1.45;
+        v.push_back({std::cos(a) * rr, std::sin(a) * rr});
+    }
+    L.push_back({polygon(v, 2), mat(ramp, ramp_mid - 1)});
+    Material face = mat(ramp, ramp_mid + 2);
+    face.light = 3;
+    L.push_back({circle({0, 0}, r), face});
+    return picture_of(L);
+}
+
+Picture draw_tree(int trunk, int leaves, int fruit)
+{
+    Layers L;
+    L.push_back({polygon({{-14, 0}, {14, 0}, {20, 110}, {-20, 110}}, 3), mat(trunk)});
+    L.push_back({capsule({0, 40}, {-36, 10}, 6, 4), mat(trunk)});
+    Material crown = mat(leaves);
+    crown.light = 3.5;
+    L.push_back({unite({circle({0, -40}, 58), circle({-50, -10}, 42), circle({50, -12}, 44), circle({-22, 20}, 36),
+                        circle({26, 18}, 38)}),
+                 crown});
+    for (int k = 0; k < 7; ++k) {
+        const Vec2 p = rotate_units({0, -38}, k * 37.0) + Vec2{0, -20};
+        L.push_back({circle(p, 6), mat(fruit, ramp_mid + 1)});
+    }
+    return picture_of(L, {{"root", {0, 110}}}, 1.25);
+}
+
+Picture draw_bench(int wood, int iron)
+{
+    Layers L;
+    for (int k = 0; k < 3; ++k) L.push_back({rounded_box({0, -40.0 + 14 * k}, {95, 5}, 2), mat(wood)});
+    L.push_back({rounded_box({0, 4}, {100, 6}, 2), mat(wood, ramp_mid + 1)});
+    for (int side = -1; side <= 1; side += 2) {
+        L.push_back({capsule({side * 80.0, -46}, {side * 80.0, 36}, 3.5), mat(iron)});
+        L.push_back({capsule({side * 80.0, 6}, {side * 90.0, 36}, 3.5), mat(iron)});
+    }
+    return picture_of(L, {{"feet", {0, 36}}});
+}
+
+Picture draw_bird_body(int feathers, int beak)
+{
+    Layers L;
+    L.push_back({capsule({2, 16}, {-4, 26}, 1.5), mat(beak)});
+    L.push_back({capsule({10, 16}, {8, 26}, 1.5), mat(beak)});
+    L.push_back({polygon({{18, 0}, {38, -8}, {40, 2}}, 2), mat(feathers, ramp_mid - 2)});
+    L.push_back({ellipse({6, 4}, 20, 14), mat(feathers)});
+    L.push_back({circle({-14, -8}, 11), mat(feathers, ramp_mid + 1)});
+    L.push_back({polygon({{-24, -10}, {-34, -6}, {-24, -4}}, 1), mat(beak)});
+    L.push_back({circle({-17, -11}, 2.6), flat(ink)});
+    return picture_of(L, {{"feet", {3, 26}}, {"shoulder", {8, -2}}}, 1.5);
+}
+
+Picture draw_wing(int feathers)
+{
+    return picture_of({{polygon({{0, 0}, {10, -6}, {30, -2}, {24, 6}}, 4), mat(feathers, ramp_mid - 1)}},
+                      {{"root", {2, 0}}}, 1.5);
+}
+
+}  // namespace
+
+Scene scene_baba1()
+{
+    enum { skin, hair, dress, trim, stockings, shoes, grass, bark, leaves, sun, wood, bird, beak, blush, bag };
+    const ScenePalette pal = make_palette({{238, 190, 160}, {205, 205, 215}, {150, 110, 205}, {245, 205, 225},
+                                           {205, 170, 150}, {90, 55, 75}, {100, 180, 70}, {130, 85, 50},
+                                           {55, 150, 75}, {255, 208, 60}, {190, 120, 60}, {115, 125, 165},
+                                           {250, 150, 40}, {240, 130, 140}, {205, 60, 60}},
+                                          {28, 20, 48});
+    SceneBuilder sb(2, scene_frame_count(2), pal);
+
+    sb.picture("sun", draw_sun(sun, 40, 12));
+    sb.picture("tree", draw_tree(bark, leaves, bag));
+    sb.picture("bench", draw_bench(wood, bark));
+    Layers tufts;
+    for (int k = 0; k < 9; ++k) {
+        const double x = -120 + 30.0 * k;
+        tufts.push_back({polygon({{x - 10, 0}, {x - 4, -22 - 6.0 * (k % 3)}, {x, -4}, {x + 6, -26 + 4.0 * (k % 2)}, {x + 10, 0}}, 1),
+                         mat(grass, ramp_mid + (k % 3) - 1)});
+    }
+    sb.picture("grass", picture_of(tufts, {{"ground", {0, 0}}}));
+    sb.picture("bird", draw_bird_body(bird, beak));
+    sb.picture("wing", draw_wing(bird));
+    Layers cane{{stroke({{0, 0}, {0, 110}}, 3.5), mat(bark, ramp_mid + 1)}};
+    cane.push_back({stroke({{0, 0}, {-3, -10}, {-12, -14}, {-20, -8}}, 3.5), mat(bark, ramp_mid + 1)});
+    sb.picture("cane", picture_of(cane, {{"grip", {0, -4}}}));
+    Layers handbag{{rounded_box({0, 20}, {22, 18}, 6), mat(bag)},
+                   {stroke({{-12, 4}, {-8, -8}, {8, -8}, {12, 4}}, 2.5), mat(bag, ramp_mid - 2)},
+                   {rounded_box({0, 12}, {6, 3}, 1), flat(ramp_index(sun, ramp_mid + 1), ink)}};
+    sb.picture("handbag", picture_of(handbag, {{"strap", {0, -8}}}));
+
+    const int sun_slot = sb.object("sun");
+    const int tree = sb.object("tree");
+    const int bench = sb.object("bench");
+    const int grass_a = sb.object("grass");
+
+    PersonLook granny;
+    granny.head = HeadKind::granny_bun;
+    granny.skin = skin;
+    granny.hair = hair;
+    granny.dress = dress;
+    granny.trim = trim;
+    granny.legs = stockings;
+    granny.shoes = shoes;
+    granny.cheeks = blush;
+    granny.pattern = 1;
+    granny.glasses = true;
+    granny.look = 0.7;
+    granny.scale = 1.25;
+    Person g = add_person(sb, "", granny);
+    const int cane_slot = sb.object("cane");
+    const int bag_slot = sb.object("handbag");
+    hold(sb, g, cane_slot, "grip", g.fa, "hand");
+    hold(sb, g, bag_slot, "strap", g.fb, "hand");
+
+    struct Bird { int body, wing, fig; };
+    std::vector<Bird> birds;
+    for (int k = 0; k < 3; ++k) {
+        Bird b{sb.object("bird"), sb.object("wing"), -1};
+        b.fig = sb.figure("bird" + std::to_string(k), b.body, "feet");
+        sb.joint(b.fig, b.wing, "root", b.body, "shoulder");
+        birds.push_back(b);
+    }
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        f.place(sun_slot, {690, 90}, 256 * (t - 33) / 22.0);
+        f.place(tree, {120, 525}, 2 * wave(t, 6), "root");
+        f.place(bench, {560, 528}, 0, "feet");
+        f.place(grass_a, {300, 540}, 0, "ground");
+
+        // 33-43 s: a slow walk in from the left, one step every two seconds, the cane going
+        // ahead. 43-47 s: she stops and scatters crumbs from the bag. 53-55 s: the birds take
+        // off and she waves the cane after them.
+        const double walk = 1 - smooth(t, 41.5, 43.5);
+        const double x = curve({{33, -120}, {38, 120}, {43.5, 330}}, t);
+        const double phase = (t - 33) / 4.0;
+        const double swing = std::sin(2 * pi * phase) * walk;
+        const double throw_crumbs = smooth(t, 43.5, 45.5) - smooth(t, 46, 48.5);
+        const double wave_cane = smooth(t, 53, 53.4);
+        PersonPose pose;
+        pose.lean = 6 * walk + 3 * wave(t, 4.4) * (1 - walk);
+        pose.head = 4 * wave(t, 4.6) + 10 * throw_crumbs;
+        pose.la = 14 * swing;
+        pose.lb = -14 * swing;
+        pose.ua = -20 - 8 * swing + wave_cane * (120 + 16 * wave(t - 53, 2 * beat));
+        pose.fa = 14 + wave_cane * (10 + 30 * hop(t - 53, 2 * beat));
+        pose.ub = 8 + 8 * swing - 75 * throw_crumbs;
+        pose.fb = -20 * throw_crumbs;
+        const double arm_a = pose.lean + pose.ua + pose.fa;
+        const double arm_b = pose.lean + pose.ub + pose.fb;
+        pose.extra = {-arm_a + 4 * swing, -arm_b + 6 * wave(t, 3.5)};
+        const Vec2 hips{x, 450 - 4 * std::fabs(swing) - 18 * hop(t - 53, 4 * beat) * wave_cane};
+        pose_person(f, g, hips, pose);
+
+        for (std::size_t k = 0; k < birds.size(); ++k) {
+            const Bird& b = birds[k];
+            const double land = 46.0 + 1.2 * k;
+            const Vec2 ground{470.0 + 62 * k, 556.0 - 6 * (k % 2)};
+            const Vec2 sky{900.0 + 40 * k, 140.0 + 50 * k};
+            const Vec2 away{880.0 - 300 * (k == 1), -80.0 - 30 * k};
+            const double arrive = smooth(t, land - 4.5, land);
+            const double leave = smooth(t, 53.1 + 0.25 * k, 54.7 + 0.1 * k);
+            Vec2 at = lerp(sky, ground, arrive);
+            at.y -= 50 * std::sin(pi * arrive);
+            at = lerp(at, away, leave);
+            const double peck = (1 - leave) * arrive * 22 * hop(t, 3.6, 0.3 * k);
+            const double flying = std::max(1 - arrive, leave);
+            const double flap = flying * (leave > 0 ? 40 * wave(t, 4 * 1.0 / 12.5) : 22 * wave(t, 4.0));
+            const double tilt = -peck + leave * 40 + (1 - arrive) * 10;
+            f.pose(b.fig, at, {tilt, -30 * flying + flap});
+        }
+    });
+}
+
+namespace {
+
+double cycle(double v) { return v - std::floor(v); }
+
+Picture draw_cloud(int ramp, double k)
+{
+    Material m = mat(ramp, ramp_mid + 2);
+    m.light = 2;
+    return picture_of({{unite({circle({-40, 6}, 24), circle({-12, -10}, 32), circle({24, -4}, 28), circle({48, 10}, 18),
+                               rounded_box({4, 18}, {60, 12}, 10)}),
+                        m}},
+                      {}, k);
+}
+
+Picture draw_hill(int ramp, int flower, double w, double h, int seed)
+{
+    Layers L;
+    Material m = mat(ramp);
+    m.light = 3;
+    Shape hill = intersect(ellipse({0, 0}, w, h), rounded_box({0, -h / 2}, {w, h / 2}, 0));
+    L.push_back({hill, m});
+    for (int k = 0; k < 9; ++k) {
+        const double x = -w * 0.7 + w * 1.4 * ((k * 37 + seed * 11) % 97) / 97.0;
+        const double y = -h * 0.1 - h * 0.6 * ((k * 53 + seed * 7) % 89) / 89.0;
+        L.push_back({intersect(circle({x, y}, 4), hill), no_outline(mat(flower, ramp_mid + (k % 3)))});
+    }
+    return picture_of(L, {{"foot", {0, 0}}});
+}
+
+Picture draw_bike(int paint, int tyre, int flowers, int leaf)
+{
+    Layers L;
+    Material tube = mat(paint);
+    const Vec2 rear{-70, 0}, front{70, 0}, crank{-5, 0}, seat{-30, -62}, head{48, -66};
+    L.push_back({stroke({rear, crank, seat, rear}, 4.5), tube});
+    L.push_back({stroke({crank, head, front}, 4.5), tube});
+    L.push_back({stroke({seat + Vec2{-4, 0}, head}, 4.5), tube});
+    L.push_back({capsule(seat, seat + Vec2{-2, -10}, 3), mat(tyre)});
+    L.push_back({rounded_box(seat + Vec2{-4, -13}, {16, 5}, 4), mat(tyre)});
+    L.push_back({stroke({head, head + Vec2{-4, -16}, head + Vec2{-22, -20}}, 3.5), mat(tyre, ramp_mid + 3)});
+    L.push_back({circle(crank, 8), mat(tyre, ramp_mid + 3)});
+    // The basket of flowers on the handlebars.
+    const Vec2 b = head + Vec2{26, -8};
+    for (int k = 0; k < 5; ++k) {
+        const Vec2 p = b + Vec2{-14.0 + 7 * k, -16.0 - 6 * (k % 2)};
+        L.push_back({capsule(p, b + Vec2{-6.0 + 3 * k, 0}, 1.4), flat(ramp_index(leaf, ramp_mid))});
+        L.push_back({circle(p, 5), mat(flowers, ramp_mid + (k % 3))});
+    }
+    L.push_back({polygon({b + Vec2{-20, -4}, b + Vec2{20, -4}, b + Vec2{15, 18}, b + Vec2{-15, 18}}, 2), mat(tyre, ramp_mid + 4)});
+    return picture_of(L, {{"rear", rear}, {"front", front}, {"saddle", seat + Vec2{-4, -18}}, {"bars", head + Vec2{-22, -20}}}, 1.25);
+}
+
+Picture draw_spoked_wheel(int tyre, int spoke, double k)
+{
+    Layers L{{subtract(circle({0, 0}, 40), circle({0, 0}, 32)), mat(tyre, ramp_mid - 2)}};
+    for (int s = 0; s < 8; ++s) L.push_back({capsule({0, 0}, rotate_units({0, -33}, s * 32.0), 1.2), flat(ramp_index(spoke, ramp_mid + 2))});
+    L.push_back({circle({0, 0}, 5), mat(spoke)});
+    return picture_of(L, {}, k);
+}
+
+}  // namespace
+
+Scene scene_baba4()
+{
+    enum { skin, hair, dress, scarf, stockings, shoes, bike, tyre, spoke, field, hill, cloud, wing, flower, blush };
+    const ScenePalette pal = make_palette({{240, 192, 158}, {226, 226, 234}, {242, 140, 62}, {62, 174, 94},
+                                           {232, 202, 172}, {112, 70, 42}, {212, 40, 56}, {50, 50, 58},
+                                           {206, 212, 222}, {240, 212, 82}, {112, 192, 92}, {236, 242, 255},
+                                           {120, 90, 230}, {252, 112, 172}, {240, 126, 120}},
+                                          {18, 38, 30});
+    SceneBuilder sb(5, scene_frame_count(5), pal);
+
+    sb.picture("cloud", draw_cloud(cloud, 1.0));
+    sb.picture("cloud2", draw_cloud(cloud, 0.7));
+    sb.picture("hill", draw_hill(hill, field, 150, 90, 1));
+    sb.picture("field", draw_hill(field, flower, 130, 60, 2));
+    sb.picture("tree", draw_tree(shoes, hill, flower));
+    sb.picture("bike", draw_bike(bike, tyre, flower, hill));
+    sb.picture("wheel", draw_spoked_wheel(tyre, spoke, 1.25));
+    sb.picture("scarf", picture_of({{stroke({{0, 0}, {-20, 4}, {-42, -2}, {-64, 6}, {-84, 2}}, 6), mat(scarf)}},
+                                   {{"knot", {0, 0}}}));
+    Layers fly{{polygon({{0, 0}, {-20, -18}, {-26, 4}}, 3), mat(wing, ramp_mid + 1)},
+               {polygon({{0, 0}, {20, -18}, {26, 4}}, 3), mat(wing, ramp_mid + 1)},
+               {capsule({0, -8}, {0, 10}, 3), flat(ink)}};
+    sb.picture("butterfly", picture_of(fly));
+
+    const int cloud_a = sb.object("cloud");
+    const int cloud_b = sb.object("cloud2");
+    const int hill_a = sb.object("hill");
+    const int hill_b = sb.object("field");
+    const int tree = sb.object("tree");
+    const int scarf_slot = sb.object("scarf");
+    PersonLook granny;
+    granny.head = HeadKind::granny_bun;
+    granny.skin = skin;
+    granny.hair = hair;
+    granny.dress = dress;
+    granny.trim = scarf;
+    granny.legs = stockings;
+    granny.shoes = shoes;
+    granny.cheeks = blush;
+    granny.pattern = 3;
+    granny.look = 0.9;
+    granny.smile_open = true;
+    granny.scale = 1.0;
+    Person g = add_person(sb, "", granny, true);
+    const int rear = sb.object("wheel");
+    const int front = sb.object("wheel");
+    const int frame_slot = sb.object("bike");
+    const int butterfly = sb.object("butterfly");
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        const double dash = smooth(t, 102, 102.5);   // the last two seconds: a wheelie and away
+        f.place(cloud_a, {560 - 8 * (t - 89), 90}, 0);
+        f.place(cloud_b, {180 - 6 * (t - 89), 150}, 0);
+        f.place(hill_a, {260 - 14 * (t - 89), 560}, 0, "foot");
+        f.place(hill_b, {660 - 18 * (t - 89), 580}, 0, "foot");
+        // A tree goes by every nine seconds; it is hidden while it jumps back to the right.
+        auto pass = [](double when) { return (when - 89) * 140 / 1300.0; };
+        f.place(tree, {1000 - 1300 * cycle(pass(t)), 590}, 0, "root");
+        f.hide(tree, f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
+
+        // The bike: bumping gently along, then up on its back wheel and off to the right.
+        const double x = 360 + 40 * wave(t, 6.5) + dash * 700 * std::pow(clamp01((t - 102.3) / 1.7), 2);
+        const double bump = 3 * hop(t, 2.3);
+        const Vec2 rear_at{x - 88, 540 - bump};
+        const double wheelie = -28 * smooth(t, 102.1, 102.6);
+        f.place(frame_slot, rear_at, wheelie, "rear");
+        const double roll = 100 * (t - 89) + dash * 900 * std::pow(clamp01((t - 102) / 2.0), 2);
+        f.place(rear, rear_at, roll);
+        f.place(front, f.where(frame_slot, "front"), roll);
+
+        const double pedal = 2 * pi * ((t - 89) / 2.4 + dash * (t - 102) * 1.2);
+        PersonPose pose;
+        pose.lean = 10 + wheelie;
+        pose.head = -6 * wave(t, 4.1) - wheelie * 0.5;
+        // Both hands on the bars; from 102 s the near arm waves.
+        pose.ua = -40;
+        pose.fa = -30;
+        pose.ub = -30 - dash * 90 + dash * 25 * wave(t - 102, 2 * beat);
+        pose.fb = -30 - dash * 50;
+        pose.la = 30 + wheelie + 28 * std::sin(pedal);
+        pose.lb = 30 + wheelie - 28 * std::sin(pedal);
+        pose_person(f, g, f.where(frame_slot, "saddle"), pose);
+        f.place(scarf_slot, f.where(g.torso, "neck"), 10 * wave(t, 3.1) + dash * 16 * wave(t, 0.4) - 10 * dash, "knot");
+
+        const Vec2 loop{560 + 150 * std::sin(2 * pi * (t - 89) / 9.0), 260 + 70 * std::sin(4 * pi * (t - 89) / 9.0)};
+        f.place(butterfly, loop + Vec2{dash * 300, -dash * 200}, 30 * wave(t, 4.5) + dash * 256 * (t - 102));
+    });
+}
+
+Scene scene_baba7()
+{
+    enum { skin, hair, suit, trim, trousers, boots, ski, snow, fir, bark, moon, pole, blush, pompom, rock };
+    const ScenePalette pal = make_palette({{238, 190, 162}, {202, 212, 242}, {226, 50, 62}, {246, 246, 252},
+                                           {42, 52, 112}, {62, 62, 72}, {250, 202, 40}, {226, 238, 255},
+                                           {38, 122, 82}, {112, 72, 52}, {250, 242, 182}, {152, 156, 170},
+                                           {240, 126, 136}, {250, 120, 200}, {152, 142, 202}},
+                                          {16, 20, 52});
+    SceneBuilder sb(8, scene_frame_count(8), pal);
+
+    Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
+    peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),
+                               unite(polygon({{-90, -100}, {-40, -175}, {10, -110}, {-20, -90}, {-50, -115}}, 0),
+                                     polygon({{40, -120}, {80, -195}, {130, -110}, {100, -100}, {80, -130}}, 0))),
+                     no_outline(mat(snow, ramp_mid + 3))});
+    sb.picture("peaks", picture_of(peaks, {{"foot", {0, 0}}}));
+    sb.picture("moon", picture_of({{subtract(circle({0, 0}, 40), circle({18, -10}, 34)), mat(moon, ramp_mid + 2)}}));
+    Layers firp{{rounded_box({0, 10}, {7, 14}, 2), mat(bark)}};
+    for (int k = 0; k < 3; ++k) {
+        const double y = -10.0 - 32 * k, w = 52.0 - 13 * k;
+        firp.push_back({polygon({{-w, y}, {0, y - 48}, {w, y}}, 3), mat(fir, ramp_mid - k + 1)});
+        firp.push_back({polygon({{-w + 6, y - 2}, {-w * 0.4, y - 10}, {0, y - 3}, {w * 0.4, y - 10}, {w - 6, y - 2}}, 2),
+                        no_outline(mat(snow, ramp_mid + 3))});
+    }
+    sb.picture("fir", picture_of(firp, {{"root", {0, 24}}}));
+    sb.picture("flake", draw_star(snow, 10, 6));
+    sb.picture("skis", picture_of({{stroke({{-70, 0}, {60, 0}, {72, -8}}, 4), mat(ski)}}, {{"boot", {-4, -2}}}, 1.25));
+    sb.picture("pole", picture_of({{capsule({0, 0}, {0, 90}, 2.2), mat(pole)}, {circle({0, 80}, 6), mat(pole, ramp_mid - 2)},
+                                   {capsule({0, -4}, {0, 10}, 4), mat(trim)}},
+                                  {{"grip", {0, 2}}}));
+    Layers kicker{{polygon({{-120, 0}, {60, -70}, {90, -70}, {90, 0}}, 6), mat(snow, ramp_mid + 1)}};
+    kicker.push_back({polygon({{-60, -10}, {70, -60}, {74, -50}, {-40, -6}}, 0), no_outline(mat(snow, ramp_mid - 2))});
+    sb.picture("kicker", picture_of(kicker, {{"lip", {86, -72}}, {"foot", {0, 0}}}));
+
+    const int moon_slot = sb.object("moon");
+    const int peaks_a = sb.object("peaks");
+    const int peaks_b = sb.object("peaks");
+    std::vector<int> firs = {sb.object("fir"), sb.object("fir"), sb.object("fir")};
+    const int kick = sb.object("kicker");
+    PersonLook granny;
+    granny.head = HeadKind::helmet;
+    granny.skin = skin;
+    granny.hair = hair;
+    granny.dress = suit;
+    granny.trim = pompom;
+    granny.legs = trousers;
+    granny.shoes = boots;
+    granny.cheeks = blush;
+    granny.trousers = true;
+    granny.long_sleeves = true;
+    granny.glasses = true;
+    granny.look = 0.9;
+    granny.smile_open = true;
+    granny.scale = 1.0;
+    Person g = add_person(sb, "", granny, true);
+    const int skis = sb.object("skis");
+    const int pole_a = sb.object("pole");
+    const int pole_b = sb.object("pole");
+    hold(sb, g, skis, "boot", g.la, "foot");
+    hold(sb, g, pole_a, "grip", g.fa, "hand");
+    hold(sb, g, pole_b, "grip", g.fb, "hand");
+    std::vector<int> flakes = {sb.object("flake"), sb.object("flake")};
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        f.place(moon_slot, {660, 90}, -10 + 6 * wave(t, 8));
+        f.place(peaks_a, {180 - 5 * (t - 130), 470}, 0, "foot");
+        f.place(peaks_b, {560 - 5 * (t - 130), 480}, 0, "foot");
+        // Firs slide by, each hidden while it jumps back to the right.
+        for (std::size_t k = 0; k < firs.size(); ++k) {
+            auto pass = [k](double when) { return (when - 130) * 170 / 1100.0 + k / 3.0; };
+            f.place(firs[k], {950 - 1100 * cycle(pass(t)), 560 + 10.0 * (k % 2)}, 0, "root");
+            f.hide(firs[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
+        }
+        // The ramp comes into view at 137 s; she meets its lip at 140 s, takes off, turns a
+        // full somersault and lands at 141.6 s.
+        const double ramp_x = 214 - 170 * (t - 140);
+        f.place(kick, {ramp_x, 560}, 0, "foot");
+        f.hide(kick, t < 135.2);
+        const double air = clamp01((t - 140.0) / 1.6);
+        const double jump_y = -300 * std::sin(pi * air) - 70 * smooth(t, 138.9, 140.0) * (1 - air);
+        const double flip = 256 * smooth(t, 140.15, 141.45);
+        const double tuck = std::sin(pi * smooth(t, 140.1, 141.5));
+        const double crouch = 1 - tuck;
+        PersonPose pose;
+        pose.lean = 22 * crouch + 6 * wave(t, 3.5) * crouch + flip;
+        pose.head = -10 * crouch;
+        pose.ua = -40 - 20 * wave(t, 3.5) + 60 * tuck;
+        pose.fa = -20;
+        pose.ub = -50 - 20 * wave(t, 3.5, 0.5) - 60 * tuck;
+        pose.fb = -20;
+        pose.la = -24 * crouch + flip + 40 * tuck;
+        pose.lb = -14 * crouch + flip + 40 * tuck;
+        const double arm_a = pose.lean + pose.ua + pose.fa, arm_b = pose.lean + pose.ub + pose.fb;
+        const double leg_a = pose.la;
+        // Poles trail backwards; skis stay level with the ground except in the air.
+        pose.extra = {-leg_a + flip, -arm_a + 40, -arm_b + 30};
+        const Vec2 hips{300 + 30 * wave(t, 5.5) * (1 - smooth(t, 137, 139)) + 120 * smooth(t, 140, 141.6), 478 + 8 * hop(t, 3.5) * crouch + jump_y};
+        pose_person(f, g, hips, pose);
+
+        for (std::size_t k = 0; k < flakes.size(); ++k) {
+            auto fall = [k](double when) { return (when - 130) / 4.0 + k / 3.0; };
+            const double c = cycle(fall(t));
+            f.place(flakes[k], {120 + 250.0 * k + 40 * wave(t, 3.8, 0.3 * k) - 60 * c, -20 + 620 * c}, 256 * (t - 130) / 3.0);
+            f.hide(flakes[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(fall(when))); }));
+        }
+    });
+}

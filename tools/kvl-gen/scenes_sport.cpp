@@ -1,0 +1,408 @@
+// scenes_sport.cpp -- the lively scenes: the disco, the tennis match, the motor race.
+#include <cmath>
+
+#include "font.h"
+#include "media.h"
+#include "motion.h"
+#include "parts.h"
+#include "scenes.h"
+
+namespace {
+
+using Layers = std::vector<std::pair<Shape, Material>>;
+
+// Fractional part in [0, 1).
+double cycle(double v) { return v - std::floor(v); }
+
+Picture draw_note(int ramp)
+{
+    Layers L{{ellipse({0, 0}, 11, 8), mat(ramp)}, {capsule({9, -2}, {9, -46}, 2.5), mat(ramp)},
+             {polygon({{9, -46}, {26, -34}, {24, -26}, {9, -34}}, 1.5), mat(ramp)}};
+    return picture_of(L);
+}
+
+}  // namespace
+
+Scene scene_baba3()
+{
+    enum { skin, hair, dress, pink, tights, shoes, silver, cyan, magenta, red, green, blue, yellow, blush, note };
+    const ScenePalette pal = make_palette({{240, 190, 165}, {188, 150, 238}, {248, 202, 60}, {255, 60, 160},
+                                           {40, 192, 205}, {205, 208, 228}, {175, 182, 200}, {70, 226, 255},
+                                           {250, 72, 222}, {240, 60, 60}, {60, 222, 100}, {70, 110, 255},
+                                           {255, 232, 60}, {245, 120, 150}, {222, 200, 255}},
+                                          {30, 8, 44});
+    SceneBuilder sb(4, scene_frame_count(4), pal);
+
+    Layers ball;
+    Material ball_m = mat(silver);
+    ball_m.light = 4;
+    ball.push_back({circle({0, 0}, 44), ball_m});
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -4; i <= 4; ++i) {
+            const Vec2 p{i * 11.0 + (j % 2) * 5.5, j * 11.0};
+            if (length(p) > 38) continue;
+            const int shade = ramp_mid + static_cast<int>(3 * std::sin(i * 1.7 + j * 2.3));
+            ball.push_back({rounded_box(p, {4.2, 4.2}, 1), no_outline(mat((i + j) % 4 ? silver : cyan, shade))});
+        }
+    sb.picture("mirrorbal", picture_of(ball));
+    for (int k = 0; k < 2; ++k) {
+        // Light falls as a fan of thin rays, so the dancer shows between them.
+        const int ramp = k ? magenta : cyan;
+        Layers rays{{rounded_box({0, 0}, {16, 12}, 4), mat(silver, ramp_mid - 1)}};
+        for (int r = -3; r <= 3; ++r)
+            rays.push_back({capsule({r * 2.0, 10}, {r * 20.0, 290}, 1.0, 3.2), flat(ramp_index(ramp, ramp_mid + 3 - std::abs(r)))});
+        sb.picture(k ? "beam2" : "beam1", picture_of(rays, {{"lamp", {0, 0}}}));
+    }
+    const char* tile_names[] = {"tilered", "tilegreen", "tileblue", "tileyell"};
+    const int tile_ramps[] = {red, green, blue, yellow};
+    for (int k = 0; k < 4; ++k) {
+        Material m = mat(tile_ramps[k], ramp_mid + 2);
+        m.light = 3;
+        m.gloss = 2;
+        sb.picture(tile_names[k], picture_of({{rounded_box({0, 0}, {56, 20}, 5), m}}));
+    }
+    sb.picture("note", draw_note(note));
+
+    const int disco = sb.object("mirrorbal");
+    const int beam_a = sb.object("beam1");
+    const int beam_b = sb.object("beam2");
+    std::vector<int> tiles;
+    for (int k = 0; k < 6; ++k) tiles.push_back(sb.object(tile_names[k % 4]));
+
+    PersonLook granny;
+    granny.head = HeadKind::curls;
+    granny.skin = skin;
+    granny.hair = hair;
+    granny.dress = dress;
+    granny.trim = pink;
+    granny.legs = tights;
+    granny.shoes = shoes;
+    granny.cheeks = blush;
+    granny.pattern = 1;
+    granny.smile_open = true;
+    granny.glasses = true;
+    granny.scale = 1.35;
+    Person g = add_person(sb, "", granny);
+    std::vector<int> notes = {sb.object("note"), sb.object("note")};
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        const double party = smooth(t, 87, 87.4);     // the last two seconds: jumping jacks
+        f.place(disco, {400, 70}, 256 * (t - 73) / 6.0);
+        f.place(beam_a, {40, 10}, -30 + 12 * wave(t, 5.2), "lamp");
+        f.place(beam_b, {760, 10}, 30 + 12 * wave(t, 5.2, 0.5), "lamp");
+        for (std::size_t k = 0; k < tiles.size(); ++k) {
+            f.place(tiles[k], {400 + (k - 2.5) * 122, 574}, 0);
+            const int step = party > 0 ? static_cast<int>(f.frame) / 2 : static_cast<int>(f.frame);
+            f.hide(tiles[k], (step + static_cast<int>(k)) % 3 == 0);
+        }
+
+        // Slow phase: a hip sway every 4.8 s, pointing up with one hand then the other.
+        const double sway = wave(t, 4.8);
+        const double point_b = 0.5 + 0.5 * wave(t, 9.6, 0.25);
+        const double jack = hop(t - 87, 2 * beat);
+        const double calm = 1 - party;
+        PersonPose pose;
+        pose.lean = calm * 10 * sway;
+        pose.head = calm * -8 * sway + party * 8 * wave(t, 2 * beat);
+        pose.ua = calm * lerp(110, 34, point_b) + party * (40 + 100 * jack);
+        pose.fa = calm * lerp(10, -96, point_b) + party * 20 * jack;
+        pose.ub = calm * lerp(-34, -115, point_b) - party * (40 + 100 * jack);
+        pose.fb = calm * lerp(96, -10, point_b) - party * 20 * jack;
+        pose.la = calm * (6 + 10 * wave(t, 4.8, 0.25)) + party * (4 + 22 * jack);
+        pose.lb = calm * (-6 + 10 * wave(t, 4.8, 0.25)) - party * (4 + 22 * jack);
+        const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * hop(t, 2.4) - party * 40 * jack};
+        pose_person(f, g, hips, pose);
+
+        // Notes rise from her in turn, drifting and turning; each is hidden round its restart.
+        for (std::size_t k = 0; k < notes.size(); ++k) {
+            const double c = cycle((t - 73) / 6.0 + 0.5 * k);
+            const double x = (k ? 560 : 240) + 40 * wave(t, 5, 0.3 * k);
+            f.place(notes[k], {x, 420 - 380 * c}, 60 * wave(t, 4.4, 0.2 * k) + 128 * c * (k ? 1 : -1));
+            f.hide(notes[k], t < 74 || f.jump_near([k](double when) {
+                return static_cast<long>(std::floor((when - 73) / 6.0 + 0.5 * k));
+            }));
+        }
+    });
+}
+
+Scene scene_baba56()
+{
+    enum { skin, hair5, coral, trim, hair6, teal, stockings, shoes, court, net, ball, racket, strings, blush, post };
+    const ScenePalette pal = make_palette({{238, 186, 156}, {236, 236, 242}, {246, 112, 92}, {252, 246, 226},
+                                           {196, 160, 232}, {38, 170, 160}, {232, 202, 182}, {222, 222, 234},
+                                           {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
+                                           {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
+                                          {14, 36, 28});
+    SceneBuilder sb(6, scene_frame_count(6), pal);
+
+    Layers netp{{rounded_box({-150, 0}, {6, 70}, 2), mat(post)}, {rounded_box({150, 0}, {6, 70}, 2), mat(post)}};
+    Shape mesh = rounded_box({0, 12}, {146, 44}, 0);
+    netp.push_back({mesh, flat(ramp_index(court, 3), ink)});
+    for (int k = -14; k <= 14; ++k)
+        netp.push_back({intersect(rounded_box({k * 10.0, 12}, {0.8, 44}, 0), mesh), flat(ramp_index(net, ramp_mid))});
+    for (int k = 0; k < 8; ++k)
+        netp.push_back({intersect(rounded_box({0, -28.0 + 10 * k}, {146, 0.8}, 0), mesh), flat(ramp_index(net, ramp_mid))});
+    netp.push_back({rounded_box({0, -33}, {148, 4}, 2), mat(net, ramp_mid + 2)});
+    sb.picture("net", picture_of(netp, {{"foot", {0, 70}}}));
+    Layers rk{{capsule({0, 0}, {0, -40}, 3.5), mat(post, ramp_mid + 1)}};
+    rk.push_back({subtract(ellipse({0, -66}, 22, 29), ellipse({0, -66}, 16, 23)), mat(racket)});
+    Shape face = ellipse({0, -66}, 16, 23);
+    rk.push_back({face, flat(ramp_index(strings, 4), -1)});
+    for (int k = -3; k <= 3; ++k) {
+        rk.push_back({intersect(rounded_box({k * 5.0, -66}, {0.7, 30}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
+        rk.push_back({intersect(rounded_box({0, -66 + k * 6.5}, {22, 0.7}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
+    }
+    sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}}));
+    sb.picture("ball", draw_ball(ball, 10, strings));
+
+    const int net_slot = sb.object("net");
+    PersonLook g5;
+    g5.head = HeadKind::granny_bun;
+    g5.skin = skin;
+    g5.hair = hair5;
+    g5.dress = coral;
+    g5.trim = trim;
+    g5.legs = stockings;
+    g5.shoes = shoes;
+    g5.cheeks = blush;
+    g5.pattern = 2;
+    g5.look = 0.8;
+    g5.smile_open = true;
+    g5.scale = 1.15;
+    Person p5 = add_person(sb, "g5", g5);
+    const int racket5 = sb.object("racket");
+    hold(sb, p5, racket5, "grip", p5.fb, "hand");
+    PersonLook g6 = g5;
+    g6.head = HeadKind::curls;
+    g6.hair = hair6;
+    g6.dress = teal;
+    g6.pattern = 1;
+    g6.glasses = true;
+    g6.smile_open = false;
+    g6.look = -0.8;
+    Person p6 = add_person(sb, "g6", g6);
+    const int racket6 = sb.object("racket");
+    hold(sb, p6, racket6, "grip", p6.fa, "hand");
+    const int ball_slot = sb.object("ball");
+
+    // Hits alternate, grandma 5 (left) first, every five frames, and grandma 6 smashes at frame
+    // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
+    // at the racket.
+    std::vector<double> hits;
+    for (int frame : {1, 6, 11, 16, 21, 33}) hits.push_back(show_time_of_frame(6, frame, scene_frame_count(6)));
+    auto swing = [&](double t, int who) {
+        double s = 0;
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (static_cast<int>(k % 2) == who) {
+                const double width = hits[k] > 116 ? 0.25 : 0.75;
+                s += std::exp(-std::pow((t - hits[k]) / width, 2));
+            }
+        return s;
+    };
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        f.place(net_slot, {400, 560}, 0, "foot");
+        const double s5 = swing(t, 0), s6 = swing(t, 1);
+        const double finale = smooth(t, 116, 116.4);
+        const double cheer = smooth(t, 117.1, 117.6);
+
+        PersonPose a;
+        a.lean = 8 * s5 + 4 * wave(t, 3.1);
+        a.head = -6 * s5;
+        a.ua = 20 + 10 * wave(t, 3.1);
+        a.fa = -20;
+        a.ub = -30 - 110 * s5 + cheer * -60;
+        a.fb = -20 * s5 - 30 * cheer;
+        a.la = 10 + 6 * wave(t, 2.5);
+        a.lb = -10 - 6 * wave(t, 2.5);
+        a.extra = {40 - 60 * s5};
+        const double x5 = 190 + 30 * wave(t, 5.0, 0.1);
+        // At the smash grandma 5 spins right round on the spot.
+        const double spin5 = 256 * smooth(t, 116.9, 117.7);
+        a.lean += spin5;
+        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale}, a);
+
+        PersonPose b;
+        b.lean = -8 * s6 - 4 * wave(t, 2.9);
+        b.head = 6 * s6;
+        b.ua = 30 + 110 * s6 + cheer * 60;
+        b.fa = 20 * s6 + 30 * cheer;
+        b.ub = -20 - 10 * wave(t, 2.9);
+        b.fb = 20;
+        b.la = 10 + 6 * wave(t, 2.7);
+        b.lb = -10 - 6 * wave(t, 2.7);
+        b.extra = {-40 + 60 * s6};
+        const double x6 = 610 + 30 * wave(t, 4.6, 0.6);
+        pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
+
+        // The ball flies between the rackets on high arcs, then the smash sends it off the court.
+        const Vec2 at5{x5 + 70, 300}, at6{x6 - 70, 300};
+        Vec2 ball_at = at5;
+        double spin = 0;
+        for (std::size_t k = 0; k + 1 < hits.size(); ++k)
+            if (t >= hits[k]) {
+                const double u = clamp01((t - hits[k]) / (hits[k + 1] - hits[k]));
+                const Vec2 from = k % 2 ? at6 : at5, to = k % 2 ? at5 : at6;
+                ball_at = lerp(from, to, u) + Vec2{0, -190 * std::sin(pi * u)};
+                spin = 300 * (k + u);
+            }
+        if (t < hits[0]) ball_at = at5 + Vec2{0, 120 * (1 - smooth(t, 104, hits[0]))};
+        if (t >= hits.back()) {
+            const double u = clamp01((t - hits.back()) / 0.9);
+            ball_at = lerp(at6, Vec2{-80, 120}, u);
+            spin = 1500 + 600 * u;
+        }
+        f.place(ball_slot, ball_at, spin);
+    });
+}
+
+namespace {
+
+Picture draw_car(int paint, int visor, int helmet, int number_ramp)
+{
+    Layers L;
+    Material body = mat(paint);
+    body.light = 3.0;
+    body.gloss = 2;
+    L.push_back({polygon({{-112, -48}, {-84, -48}, {-84, -20}, {-112, -20}}, 2), mat(paint, ramp_mid - 2)});
+    L.push_back({circle({-10, -14}, 17), mat(helmet)});
+    L.push_back({rounded_box({-4, -16}, {10, 5}, 3), flat(ramp_index(visor, ramp_mid + 1), ink)});
+    L.push_back({polygon({{-100, 8}, {-96, -22}, {-30, -24}, {-20, -6}, {30, -6}, {110, 4}, {116, 14}, {-100, 16}}, 4), body});
+    L.push_back({polygon({{92, 12}, {124, 10}, {126, 20}, {92, 20}}, 2), mat(paint, ramp_mid - 2)});
+    L.push_back({circle({-56, -2}, 12), flat(white, ink)});
+    L.push_back({text_shape(std::string(1, static_cast<char>('0' + number_ramp)), {-58.5, -8.5}, 1.6, 1.0),
+                 flat(ink)});
+    L.push_back({rounded_box({20, 6}, {40, 2}, 1), no_outline(mat(paint, ramp_mid + 4))});
+    return picture_of(L, {{"rear", {-64, 14}}, {"front", {70, 14}}, {"mid", {0, 14}}}, 1.3);
+}
+
+Picture draw_wheel(int tyre, int rim)
+{
+    Layers L{{circle({0, 0}, 24), mat(tyre, ramp_mid - 2)}, {circle({0, 0}, 14), mat(rim)}};
+    for (int k = 0; k < 5; ++k) {
+        const Vec2 d = rotate_units({0, -9}, k * 256.0 / 5);
+        L.push_back({capsule({0, 0}, d, 2.2), flat(ramp_index(rim, ramp_mid - 3))});
+    }
+    L.push_back({circle({0, 0}, 4), flat(ramp_index(rim, ramp_mid + 3), ink)});
+    return picture_of(L, {}, 1.3);
+}
+
+}  // namespace
+
+Scene scene_formule()
+{
+    enum { asphalt, red, blue, tyre, rim, stripe, grass, flag, skin, yellow, green, visor, jacket, trousers, hair };
+    const ScenePalette pal = make_palette({{92, 92, 104}, {232, 30, 40}, {40, 92, 232}, {46, 46, 52},
+                                           {200, 206, 216}, {252, 240, 120}, {50, 150, 60}, {246, 246, 246},
+                                           {236, 186, 150}, {252, 200, 30}, {60, 202, 92}, {80, 202, 242},
+                                           {252, 132, 30}, {52, 52, 82}, {90, 60, 40}},
+                                          {12, 12, 22});
+    SceneBuilder sb(9, scene_frame_count(9), pal);
+
+    sb.picture("stripe", picture_of({{rounded_box({0, 0}, {44, 6}, 2), flat(ramp_index(stripe, ramp_mid + 1), ink)}}));
+    sb.picture("kerb", picture_of({{rounded_box({0, 0}, {60, 9}, 2), mat(red)},
+                                   {rounded_box({-30, 0}, {15, 8}, 0), no_outline(mat(flag))},
+                                   {rounded_box({30, 0}, {15, 8}, 0), no_outline(mat(flag))}}));
+    sb.picture("carred", draw_car(red, visor, yellow, 1));
+    sb.picture("carblue", draw_car(blue, visor, green, 7));
+    sb.picture("wheel", draw_wheel(tyre, rim));
+    Layers fl{{capsule({0, 0}, {0, -120}, 3), mat(rim, ramp_mid - 2)}};
+    Shape cloth = polygon({{2, -118}, {80, -112}, {80, -62}, {2, -68}}, 0);
+    fl.push_back({cloth, flat(white, ink)});
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 6; ++i)
+            if ((i + j) % 2)
+                fl.push_back({intersect(rounded_box({8.0 + 13 * i, -110.0 + 13 * j}, {6.5, 6.5}, 0, 1), cloth), flat(ink)});
+    sb.picture("flag", picture_of(fl, {{"grip", {0, -8}}}));
+
+    std::vector<int> stripes, kerbs;
+    for (int k = 0; k < 3; ++k) stripes.push_back(sb.object("stripe"));
+    for (int k = 0; k < 2; ++k) kerbs.push_back(sb.object("kerb"));
+    PersonLook man;
+    man.head = HeadKind::kid;
+    man.skin = skin;
+    man.hair = hair;
+    man.dress = jacket;
+    man.trim = yellow;
+    man.legs = trousers;
+    man.shoes = tyre;
+    man.trousers = true;
+    man.long_sleeves = true;
+    man.pattern = 2;
+    man.smile_open = true;
+    man.look = -0.6;
+    man.scale = 1.05;
+    Person m = add_person(sb, "man", man);
+    const int flag_slot = sb.object("flag");
+    hold(sb, m, flag_slot, "grip", m.fb, "hand");
+
+    struct Car { int rear, front, body; };
+    auto add_car = [&](const char* body) {
+        Car c{};
+        c.body = sb.object(body);
+        c.rear = sb.object("wheel");
+        c.front = sb.object("wheel");
+        return c;
+    };
+    const Car blue_car = add_car("carblue");
+    const Car red_car = add_car("carred");
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        const double race = smooth(t, 145, 145.6);
+        // The dashes stream left once the race is on; each is hidden while it jumps back.
+        auto lap = [&](double when, std::size_t k) {
+            return std::max(0.0, when - 145) * smooth(when, 145, 145.6) * 900 / 1100.0 + k / 3.0;
+        };
+        for (std::size_t k = 0; k < stripes.size(); ++k) {
+            f.place(stripes[k], {950 - 1100 * cycle(lap(t, k)), 545}, 0);
+            f.hide(stripes[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(lap(when, k))); }));
+        }
+        f.place(kerbs[0], {120, 590}, 0);
+        f.place(kerbs[1], {680, 590}, 0);
+
+        // The marshal raises the flag while the cars line up, then waves it on the beat.
+        const double up = smooth(t, 142.5, 144.8);
+        const double flap = race * wave(t - 145, 2 * beat);
+        PersonPose pose;
+        pose.lean = -3 * up + 4 * flap;
+        pose.head = -8 * up + 6 * flap;
+        pose.ua = 20 + 8 * flap;
+        pose.fa = -30;
+        pose.ub = -20 - 120 * up - 25 * flap;
+        pose.fb = -20 * up - 30 * flap;
+        pose.la = 8;
+        pose.lb = -8;
+        pose.extra = {20 * up + 40 * flap};
+        pose_person(f, m, {660, 380 - 10 * hop(t - 145, 2 * beat) * race}, pose);
+
+        // 142-145 s: both cars roll in and wait at the line; 145 s: off they go, out on the right,
+        // round again from the left (hidden while off screen) and the blue car takes the lead.
+        auto drive = [&](const Car& c, double x, double tilt, double lap_time) {
+            const double y = 470 + 2 * wave(t, 0.6, x * 0.01) * (1 - race);
+            f.place(c.body, {x, y}, tilt, "mid");
+            const Vec2 rear = f.where(c.body, "rear"), front = f.where(c.body, "front");
+            const double roll = x / (2 * pi * 24 * 1.3) * 256;
+            f.place(c.rear, rear, roll);
+            f.place(c.front, front, roll);
+            const bool away = f.jump_near([&](double when) { return when > lap_time ? 1L : 0L; });
+            f.hide(c.body, away);
+            f.hide(c.rear, away);
+            f.hide(c.front, away);
+        };
+        // Each car: rolls up to the line, waits, accelerates away from rest at 145 s, and on its
+        // second lap comes in from the left, slowing to its finishing place.
+        auto lap_x = [&](double t0, double start, double launch, double out, double back, double finish) {
+            if (t < 145) return curve({{142, start}, {144.5, launch}}, t);
+            if (t < t0) return launch + (out - launch) * std::pow((t - 145) / (t0 - 145), 2);
+            const double u = clamp01((t - t0) / (150 - t0));
+            return back + (finish - back) * (1 - (1 - u) * (1 - u));
+        };
+        const double red_x = lap_x(147.2, -260, 180, 1250, -400, 560);
+        const double blue_x = lap_x(147.4, -420, 20, 1250, -500, 720);
+        drive(blue_car, blue_x, -2 * race * (1 - smooth(t, 146, 147)), 147.4);
+        drive(red_car, red_x, -3 * race * (1 - smooth(t, 146, 147)), 147.2);
+    });
+}

@@ -1,0 +1,335 @@
+// scenes_title.cpp -- the opening title and the closing scenes' lettering.
+#include <cmath>
+
+#include "font.h"
+#include "motion.h"
+#include "parts.h"
+#include "media.h"
+#include "scenes.h"
+
+Picture draw_letter(char c, double pitch, double radius, const Material& m)
+{
+    return picture_of({{glyph_shape(c, {0, 0}, pitch, radius), m}}, {{"base", {2 * pitch, 6 * pitch + radius}}});
+}
+
+Scene scene_fanclub()
+{
+    enum { gold, magenta, violet, sky, pink, teal, orange, cream };
+    const ScenePalette pal = make_palette({{250, 190, 40}, {220, 60, 160}, {120, 70, 200}, {70, 160, 240},
+                                           {255, 120, 150}, {40, 190, 170}, {250, 120, 40}, {250, 240, 210}},
+                                          {36, 12, 60});
+    SceneBuilder sb(0, 59, pal);
+
+    sb.picture("starbig", draw_star(sky, 34));
+    sb.picture("star", draw_star(pink, 20));
+    sb.picture("dot", picture_of({{circle({0, 0}, 9), mat(teal, ramp_mid + 2)}}));
+    sb.picture("confetti", picture_of({{rounded_box({0, 0}, {11, 5}, 2), mat(orange, ramp_mid + 1)}}));
+    sb.picture("confett2", picture_of({{rounded_box({0, 0}, {9, 6}, 2), mat(violet, ramp_mid + 2)}}));
+
+    struct Sparkle { const char* pic; Vec2 at; double spin, phase; };
+    const Sparkle sparkles[] = {
+        {"starbig", {90, 110}, 1.0, 0.0}, {"star", {700, 90}, -1.3, 0.3},  {"dot", {620, 520}, 0.8, 0.6},
+        {"star", {150, 500}, 1.2, 0.5},   {"starbig", {720, 470}, -0.9, 0.2}, {"dot", {260, 70}, 1.1, 0.8},
+    };
+    std::vector<int> sparkle_slots;
+    for (const Sparkle& s : sparkles) sparkle_slots.push_back(sb.object(s.pic));
+    std::vector<int> confetti;
+    for (int k = 0; k < 5; ++k) confetti.push_back(sb.object(k % 2 ? "confett2" : "confetti"));
+
+    const std::string word = "Kovalin";
+    const int letter_ramps[] = {gold, magenta, sky, orange, teal, pink, gold};
+    std::vector<int> letters;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        Material letter = mat(letter_ramps[k], ramp_mid + 1);
+        letter.light = 4.0;
+        letter.gloss = 2.0;
+        letter.outline_width = 3.5;
+        const std::string name(1, static_cast<char>(std::tolower(word[k])));
+        sb.picture(name, draw_letter(word[k], 14, 8, letter));
+        letters.push_back(sb.object(name));
+    }
+    Material sub = mat(cream, ramp_mid + 2);
+    sub.outline_width = 2.5;
+    sb.picture("fanclub", picture_of({{text_shape("fan club", {0, 0}, 6.5, 3.2), sub}}));
+    const int subtitle = sb.object("fanclub");
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        for (std::size_t k = 0; k < sparkle_slots.size(); ++k) {
+            const Sparkle& s = sparkles[k];
+            const Vec2 drift{12 * wave(t, 9, s.phase), 10 * wave(t, 7, s.phase + 0.25)};
+            f.place(sparkle_slots[k], s.at + drift, s.spin * 256 * t / 8.0);
+            // They come on one after another and then twinkle off now and then.
+            const bool on = t > 1.5 + 1.2 * k && (static_cast<int>(f.frame) + static_cast<int>(k)) % 7 != 0;
+            f.hide(sparkle_slots[k], !on);
+        }
+        // Confetti falls, turning over, through the second half.
+        for (std::size_t k = 0; k < confetti.size(); ++k) {
+            const double start = 11.0 + 1.1 * k;
+            const double fall = (t - start) * 95;
+            f.place(confetti[k], {110 + 150.0 * k + 40 * wave(t, 3, 0.2 * k), -30 + fall}, 256 * (t - start) / 2.5 * (k % 2 ? 1 : -1));
+            f.hide(confetti[k], t < start);
+        }
+        const double spacing = 90, x0 = 400 - spacing * 3, base_y = 320;
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            const double start = 0.3 + 0.8 * k, arrive = start + 4.5;
+            const double e = smooth(t, start, arrive);
+            const Vec2 home{x0 + spacing * k, base_y};
+            const Vec2 from{home.x + (k % 2 ? 340 : -340), k % 2 ? 760.0 : -160.0};
+            Vec2 at = lerp(from, home, e);
+            double turn = (k % 2 ? -256 : 256) * (1 - e);
+            // From 11 s the letters hop in a wave, one beat after another, and rock as they land.
+            const double go = smooth(t, 11, 12.5) * (1 - smooth(t, 18.2, 19));
+            at.y -= go * 26 * hop(t - 11, 2 * beat, 0.12 * k);
+            turn += go * 9 * wave(t - 11, 4 * beat, 0.12 * k);
+            // A last full turn, letter after letter, before the scene ends.
+            turn += 256 * smooth(t, 15.5 + 0.25 * k, 16.9 + 0.25 * k);
+            f.place(letters[k], at, turn, "base");
+        }
+        const double rise = smooth(t, 11, 13.5);
+        f.place(subtitle, {400 + 8 * wave(t, 4, 0.0), lerp(680, 430, rise)}, 6 * wave(t, 4, 0.25) * rise);
+        f.hide(subtitle, t < 10.5);
+    });
+}
+
+namespace {
+
+using Layers = std::vector<std::pair<Shape, Material>>;
+
+Picture draw_drape(int velvet, int gold, bool left)
+{
+    Layers L;
+    const double w = 80, h = 225;
+    std::vector<Vec2> edge;
+    for (int k = 0; k <= 12; ++k) {
+        const double y = -h + 2 * h * k / 12.0;
+        edge.push_back({w + 8 * std::sin(k * 1.3), y});
+    }
+    std::vector<Vec2> outline = {{-w, -h}};
+    outline.insert(outline.end(), edge.begin(), edge.end());
+    outline.push_back({-w, h});
+    Shape cloth = polygon(outline, 2);
+    Material m = mat(velvet);
+    m.light = 2.0;
+    L.push_back({cloth, m});
+    for (int k = 0; k < 6; ++k)
+        L.push_back({intersect(rounded_box({-w + 18 + 38.0 * k, 0}, {5, h}, 0), cloth), no_outline(mat(velvet, ramp_mid - 3))});
+    L.push_back({intersect(rounded_box({0, h - 14}, {w + 20, 8}, 0), cloth), no_outline(mat(gold, ramp_mid + 1))});
+    L.push_back({rounded_box({0, -h - 6}, {w + 14, 6}, 3), mat(gold)});
+    for (int k = 0; k < 5; ++k) L.push_back({circle({-w + 40.0 * k, -h - 6}, 7), mat(gold, ramp_mid + 1)});
+    Picture p = picture_of(L, {{"top", {0, -h - 12}}});
+    return left ? p : mirror_x(p);
+}
+
+}  // namespace
+
+Scene scene_konec()
+{
+    enum { velvet, gold, skin, hair, dress, trim, stockings, shoes, blush, rose, leaf, spot, paper };
+    const ScenePalette pal = make_palette({{178, 20, 42}, {242, 192, 62}, {240, 192, 160}, {228, 228, 236},
+                                           {122, 62, 172}, {250, 220, 120}, {190, 160, 150}, {60, 40, 60},
+                                           {240, 124, 130}, {236, 50, 90}, {60, 160, 70}, {255, 244, 190},
+                                           {246, 236, 210}},
+                                          {40, 6, 20});
+    SceneBuilder sb(10, scene_frame_count(10), pal);
+
+    sb.picture("drapel", draw_drape(velvet, gold, true));
+    sb.picture("draper", draw_drape(velvet, gold, false));
+    Layers bunch;
+    for (int k = 0; k < 5; ++k) {
+        const Vec2 p{-16.0 + 8 * k, -22.0 - 10 * (k % 2)};
+        bunch.push_back({capsule(p, {0, 30}, 2), flat(ramp_index(leaf, ramp_mid), ink)});
+    }
+    for (int k = 0; k < 5; ++k) {
+        const Vec2 p{-16.0 + 8 * k, -22.0 - 10 * (k % 2)};
+        bunch.push_back({circle(p, 9), mat(rose, ramp_mid + (k % 3) - 1)});
+    }
+    bunch.push_back({polygon({{-12, 10}, {12, 10}, {6, 34}, {-6, 34}}, 2), mat(paper)});
+    sb.picture("flowers", picture_of(bunch, {{"stems", {0, 26}}}));
+
+    std::vector<int> letters;
+    Material letter = mat(gold, ramp_mid + 1);
+    letter.light = 4;
+    letter.gloss = 2;
+    letter.outline_width = 3.5;
+    for (char c : std::string("KONEC")) {
+        const std::string name = std::string("l") + static_cast<char>(std::tolower(c));
+        sb.picture(name, draw_letter(c, 13, 7.5, letter));
+        letters.push_back(sb.object(name));
+    }
+    Material sub = mat(paper, ramp_mid + 2);
+    sb.picture("theend", picture_of({{text_shape("the end", {0, 0}, 5.5, 2.8), sub}}));
+    const int subtitle = sb.object("theend");
+
+    PersonLook star;
+    star.head = HeadKind::granny_bun;
+    star.skin = skin;
+    star.hair = hair;
+    star.dress = dress;
+    star.trim = trim;
+    star.legs = stockings;
+    star.shoes = shoes;
+    star.cheeks = blush;
+    star.pattern = 3;
+    star.glasses = true;
+    star.smile_open = true;
+    star.scale = 1.2;
+    Person g = add_person(sb, "", star);
+    const int bouquet = sb.object("flowers");
+    hold(sb, g, bouquet, "stems", g.fb, "hand");
+    const int thrown = sb.object("flowers");
+    const int drape_l = sb.object("drapel");
+    const int drape_r = sb.object("draper");
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        // 150-153 s: the curtains open; 161-164 s: they close again over the fading stage.
+        const double open = smooth(t, 150, 153) - smooth(t, 160.8, 163.6);
+        f.place(drape_l, {lerp(320, 70, open), 0}, 0, "top");
+        f.place(drape_r, {lerp(480, 730, open), 0}, 0, "top");
+
+        // The letters drop in one by one from 153.2 s, land with a bounce and sway on the beat.
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            const double land = 154.2 + 0.7 * k;
+            const double drop = smooth(t, land - 1.0, land);
+            const double settle = std::exp(-3.0 * std::max(0.0, t - land)) * std::sin(6 * pi * std::max(0.0, t - land));
+            const Vec2 home{400 + (k - 2.0) * 86, 230};
+            const Vec2 at{home.x, lerp(-120, home.y, drop) - 24 * settle * (t > land)};
+            const double turn = (k % 2 ? 128 : -128) * (1 - drop) + 6 * wave(t, 4 * beat, 0.1 * k) * smooth(t, 158, 159);
+            f.place(letters[k], at, turn, "base");
+            f.hide(letters[k], t < land - 1.1);
+        }
+        f.place(subtitle, {400, lerp(680, 575, smooth(t, 157.5, 159))}, 0);
+        f.hide(subtitle, t < 157.3);
+
+        // The grandma steps to the middle, waves, is thrown flowers at 158 s and curtsies twice.
+        const double walk_in = smooth(t, 153, 156.5);
+        const double catch_at = smooth(t, 158.2, 158.8);
+        const double curtsy = hop(t - 159, 2.0) * smooth(t, 159, 159.5) * (1 - smooth(t, 162.5, 163));
+        PersonPose pose;
+        const double step = std::sin(2 * pi * (t - 153) / 1.2) * (1 - smooth(t, 156, 156.6)) * (t > 153);
+        pose.lean = 4 * step;
+        pose.head = 4 * wave(t, 2.4) + 14 * curtsy;
+        pose.la = 12 * step + 10 * curtsy;
+        pose.lb = -12 * step - 10 * curtsy;
+        pose.ua = 30 + 40 * curtsy + (1 - catch_at) * smooth(t, 156.4, 157) * (60 + 20 * wave(t - 156.4, 2 * beat));
+        pose.fa = -10 + (1 - catch_at) * smooth(t, 156.4, 157) * 20;
+        pose.ub = -20 - 70 * catch_at - 20 * curtsy;
+        pose.fb = -30 * catch_at;
+        const double arm_b = pose.lean + pose.ub + pose.fb;
+        pose.extra = {-arm_b - 20};
+        const Vec2 hips{lerp(880, 400, walk_in), 470 + 34 * curtsy - 5 * std::fabs(step)};
+        pose_person(f, g, hips, pose);
+        // The flowers fly in from the front left, turning, and meet her hand at 158.8 s, where
+        // the bouquet she holds takes over.
+        const double fly = smooth(t, 157.0, 158.8);
+        const Vec2 from{-60, 620};
+        const Vec2 at = lerp(from, f.where(bouquet, "stems"), fly) + Vec2{0, -220 * std::sin(pi * fly)};
+        f.place(thrown, at, lerp(-400, f.turn_of(bouquet), fly), "stems");
+        f.hide(thrown, t < 156.9 || t >= 158.8);
+        f.hide(bouquet, t < 158.8);
+    });
+}
+
+Scene scene_roruve()
+{
+    enum { skin, hair, dress, shawl, stockings, shoes, moon, gold, ice, cloud, rod, blush, night };
+    const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
+                                           {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
+                                           {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150},
+                                           {52, 62, 140}},
+                                          {8, 10, 40});
+    SceneBuilder sb(11, scene_frame_count(11), pal);
+
+    Material moon_m = mat(moon, ramp_mid + 1);
+    moon_m.light = 3.5;
+    Layers crescent{{subtract(circle({0, 0}, 120), circle({0, -48}, 118)), moon_m}};
+    for (int k = 0; k < 4; ++k)
+        crescent.push_back({intersect(circle(rotate_units({0, 100}, -30.0 + 20 * k), 7.0 + 2 * (k % 2)),
+                                      subtract(circle({0, 0}, 116), circle({0, -48}, 122))),
+                            no_outline(mat(moon, ramp_mid - 2))});
+    sb.picture("moon", picture_of(crescent, {{"seat", {0, 80}}, {"centre", {0, 0}}}));
+    Material cloud_m = mat(cloud, ramp_mid);
+    cloud_m.light = 2;
+    sb.picture("cloud", picture_of({{unite({circle({-40, 6}, 22), circle({-10, -8}, 30), circle({26, 0}, 24), rounded_box({0, 16}, {62, 10}, 8)}),
+                                     cloud_m}}));
+    sb.picture("star", draw_star(gold, 16));
+    sb.picture("star2", draw_star(ice, 11, 4));
+    Layers shooting{{polygon({{0, -5}, {-150, -1}, {-150, 1}, {0, 5}}, 0), flat(ramp_index(ice, ramp_mid + 3), -1)}};
+    shooting.push_back({polygon({{0, -3}, {-90, -1}, {-90, 1}, {0, 3}}, 0), flat(white, -1)});
+    sb.picture("shooting", picture_of(shooting, {{"head", {0, 0}}}));
+    sb.picture("rod", picture_of({{capsule({0, 0}, {0, -150}, 3.5, 2), mat(rod)}, {circle({0, -20}, 7), mat(rod, ramp_mid - 3)}},
+                                 {{"grip", {0, -4}}, {"tip", {0, -150}}}));
+    Layers catch_pic{{capsule({0, 0}, {0, 110}, 0.9), flat(grey_index(12))}};
+    Picture star_pic = draw_star(gold, 18);
+    std::vector<Vec2> v;
+    for (int k = 0; k < 10; ++k) {
+        const double a = -pi / 2 + pi * k / 5;
+        const double rr = k % 2 ? 18 * 0.45 : 18;
+        v.push_back({std::cos(a) * rr, 128 + std::sin(a) * rr});
+    }
+    Material starm = mat(gold, ramp_mid + 1);
+    starm.gloss = 2;
+    catch_pic.push_back({polygon(v, 1.5), starm});
+    sb.picture("catch", picture_of(catch_pic, {{"top", {0, 0}}}));
+
+    std::vector<int> stars;
+    for (int k = 0; k < 5; ++k) stars.push_back(sb.object(k % 2 ? "star2" : "star"));
+    const int shoot = sb.object("shooting");
+    const int cloud_a = sb.object("cloud");
+    const int moon_slot = sb.object("moon");
+    PersonLook granny;
+    granny.head = HeadKind::granny_scarf;
+    granny.skin = skin;
+    granny.hair = hair;
+    granny.dress = dress;
+    granny.trim = shawl;
+    granny.legs = stockings;
+    granny.shoes = shoes;
+    granny.cheeks = blush;
+    granny.pattern = 1;
+    granny.look = 0.5;
+    granny.smile_open = true;
+    granny.scale = 0.95;
+    Person g = add_person(sb, "", granny);
+    const int rod_slot = sb.object("rod");
+    const int line = sb.object("catch");
+    hold(sb, g, rod_slot, "grip", g.fb, "hand");
+    hold(sb, g, line, "top", rod_slot, "tip");
+    const int cloud_b = sb.object("cloud");
+    (void)night;
+
+    const Vec2 spots[] = {{90, 90}, {200, 220}, {690, 80}, {560, 170}, {740, 300}};
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        for (std::size_t k = 0; k < stars.size(); ++k) {
+            f.place(stars[k], spots[k], 40 * wave(t, 5, 0.2 * k));
+            f.hide(stars[k], (static_cast<int>(f.frame) + 3 * static_cast<int>(k)) % 9 == 0);
+        }
+        const double streak = smooth(t, 166, 167.3);
+        f.place(shoot, lerp(Vec2{-60, 40}, Vec2{900, 260}, streak), 12);
+        f.hide(shoot, t < 165.9 || t > 167.4);
+        f.place(cloud_a, {160 + 10 * (t - 164), 470}, 0);
+        f.place(cloud_b, {650 - 12 * (t - 164), 500}, 0);
+
+        // The moon rocks like a cradle; she sits in it fishing, lifts her catch at 167 s and waves
+        // goodbye with her free hand from 168 s.
+        const double rock = 7 * wave(t, 4.0);
+        f.place(moon_slot, {400, 330}, rock, "centre");
+        const double lift = smooth(t, 166.8, 167.8);
+        const double bye = smooth(t, 167.9, 168.3);
+        PersonPose pose;
+        pose.lean = rock;
+        pose.head = 5 * wave(t, 3) - 8 * lift;
+        pose.ub = -40 - 40 * lift + 6 * wave(t, 2.2);
+        pose.fb = -30 - 20 * lift;
+        pose.ua = 20 + bye * (100 + 25 * wave(t - 168, 2 * beat));
+        pose.fa = -10 + bye * 30 * hop(t - 168, 2 * beat);
+        pose.la = -30 + 16 * wave(t, 2.6);
+        pose.lb = 30 + 16 * wave(t, 2.6, 0.4);
+        const double rod_abs = 52 - 22 * lift + 4 * wave(t, 2.2);
+        const double arm_b = pose.lean + pose.ub + pose.fb;
+        pose.extra = {rod_abs - arm_b, -rod_abs - 6 * wave(t, 1.8) * (1 - lift)};
+        pose_person(f, g, f.where(moon_slot, "seat") + Vec2{0, -6}, pose);
+    });
+}
