@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +15,23 @@
 #include <mpg123.h>
 
 #include "fixtures.h"
+
+// A fresh temporary path (see fixture_path) whose file or empty folder is removed when the test
+// process ends normally.
+inline std::string scratch_path(const std::string& stem)
+{
+    static struct Scratch {
+        std::vector<std::string> paths;
+        ~Scratch()
+        {
+            std::error_code ignored;
+            for (const auto& p : paths)
+                std::filesystem::remove(p, ignored);
+        }
+    } scratch;
+    scratch.paths.push_back(fixture_path(stem));
+    return scratch.paths.back();
+}
 
 // 16-bit samples of a sine tone, interleaved when stereo; the right channel has its own pitch so
 // a swap of the channels would show.
@@ -73,7 +91,7 @@ inline Bytes encode_mp3(const std::vector<std::int16_t>& pcm, int rate, int chan
 inline std::string mp3_fixture(int rate, int channels, int frames, double left_hz = 440,
                                double right_hz = 660)
 {
-    const std::string path = fixture_path("tone.mp3");
+    const std::string path = scratch_path("tone.mp3");
     write_file(path, encode_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
     return path;
 }
@@ -120,7 +138,7 @@ inline Bytes read_file(const std::string& path)
 // (the real pace is about 23 ms for 1024 frames). Returns the file's path.
 inline std::string use_disk_output(int ms_per_buffer)
 {
-    const std::string path = fixture_path("out.raw");
+    const std::string path = scratch_path("out.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", std::to_string(ms_per_buffer).c_str(), 1);

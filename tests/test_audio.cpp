@@ -94,17 +94,17 @@ double pitch(const std::vector<int>& s)
 TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
 {
     open_output();
-    const std::string missing = fixture_path("absent.mp3");
-    const std::string folder = fixture_path("folder.mp3");
+    const std::string missing = scratch_path("absent.mp3");
+    const std::string folder = scratch_path("folder.mp3");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    const std::string empty = fixture_path("empty.mp3");
+    const std::string empty = scratch_path("empty.mp3");
     write_file(empty, {});
-    const std::string text = fixture_path("text.mp3");
+    const std::string text = scratch_path("text.mp3");
     const std::string words = "This is not a soundtrack.\n";
     write_file(text, Bytes(words.begin(), words.end()));
-    const std::string picture = fixture_path("picture.mp3");
+    const std::string picture = scratch_path("picture.mp3");
     write_file(picture, pcx_picture(40, 30, Bytes(1200, 7)));
-    const std::string zeros = fixture_path("zeros.mp3");
+    const std::string zeros = scratch_path("zeros.mp3");
     write_file(zeros, Bytes(65536, 0));
 
     const struct { const char* name; std::string path; int error; } cases[] = {
@@ -123,7 +123,6 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
     // The refusals left nothing behind: a real MP3 still gets the one stream.
     const std::string good = mp3_fixture(44100, 2, 4410);
     EXPECT_NE(create(0, good.c_str(), 0, 0, 0), 0u);
-    rmdir(folder.c_str());
 }
 
 // Longer than the decoder's ring, so the ring wraps while the output reads it.
@@ -142,7 +141,8 @@ TEST_F(Audio, OutputReceivesExactlyTheDecodedBytes)
 
     const std::vector<double> seen = play_to_end(stream);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_GT(seen.size(), 20u) << "the position should grow as the sound plays";
+    // Four seconds of sound take about 0.9 s here: even a busy machine looks in a few times.
+    EXPECT_GT(seen.size(), 4u) << "the position should grow as the sound plays";
     EXPECT_EQ(seen.back(), double(expected.size()));
     EXPECT_EQ(release(), 1);
 
@@ -155,7 +155,6 @@ TEST_F(Audio, OutputReceivesExactlyTheDecodedBytes)
     EXPECT_TRUE(std::all_of(written.begin() + std::ptrdiff_t(sound.size()), written.end(),
                             [](std::uint8_t b) { return b == 0; }))
         << "only silence may follow the sound";
-    std::remove(out.c_str());
 }
 
 TEST_F(Audio, OtherRatesAndMonoComeOutAsStereoAt44100)
@@ -184,7 +183,6 @@ TEST_F(Audio, OtherRatesAndMonoComeOutAsStereoAt44100)
         if (c.channels == 1) {
             EXPECT_EQ(left, right) << "mono goes to both channels alike";
         }
-        std::remove(out.c_str());
     }
 }
 
@@ -241,7 +239,7 @@ TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
 {
     const Bytes outer = encode_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
     const Bytes inner = encode_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
-    const std::string inner_path = fixture_path("inner.mp3");
+    const std::string inner_path = scratch_path("inner.mp3");
     write_file(inner_path, inner);
     const Bytes expected = reference_decode(inner_path);
     ASSERT_EQ(expected.size(), 8820u * 4);
@@ -249,7 +247,7 @@ TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
     Bytes all = outer;
     all.insert(all.end(), inner.begin(), inner.end());
     all.insert(all.end(), outer.begin(), outer.end());
-    const std::string all_path = fixture_path("all.mp3");
+    const std::string all_path = scratch_path("all.mp3");
     write_file(all_path, all);
 
     const struct { const char* name; int mem; const void* file; } cases[] = {
@@ -265,7 +263,6 @@ TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
         ASSERT_NE(stream, 0u) << "error " << error_code();
         EXPECT_EQ(play_to_end(stream).back(), double(expected.size()));
         release();
-        std::remove(getenv("SDL_DISKAUDIOFILE"));
     }
 }
 

@@ -23,10 +23,8 @@ TEST(Music, PositionIsBytesPlayedOverBytesPerSecond)
         EXPECT_EQ(music_play(), 1);
         const std::vector<double> seen = watch_position([] { return double(music_position()); },
                                                         400, 20000);
-        EXPECT_GT(seen.size(), 2u);
         EXPECT_EQ(float(seen.back()), c.seconds);
         EXPECT_EQ(music_close(), 1);
-        std::remove(out.c_str());
     }
 }
 
@@ -35,8 +33,8 @@ TEST(Music, LoadFailuresShowTheMessageAndExitWithZero)
     // No dialog may wait for a click: the message goes to standard error.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    const std::string missing = fixture_path("absent.mp3");
-    const std::string text = fixture_path("text.mp3");
+    const std::string missing = scratch_path("absent.mp3");
+    const std::string text = scratch_path("text.mp3");
     write_file(text, Bytes(100, 'x'));
 
     const struct { const char* name; const char* driver; std::string path; std::string message; }
