@@ -1,0 +1,688 @@
+// test_render_tool.cpp -- kvl-render against the show's own passes on a small generated show:
+// stills across every schedule row, scene change and fade window, the live pass, frames, video,
+// single animations and pictures, the sheet, and the refusals.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "anim/render.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "fixtures.h"
+
+namespace {
+
+const std::string tool = std::string(KVL_BIN_DIR) + "/kvl-render";
+
+// ---- running the tool -------------------------------------------------------------------------
+
+struct RunResult {
+    int         status = -1;
+    std::string out, err;
+};
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs kvl-render with args; path_env, when given, replaces PATH for the run.
+RunResult run_tool(const std::vector<std::string>& args, const char* path_env = nullptr)
+{
+    const std::string out = fixture_path("out.txt"), err = fixture_path("err.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+            _exit(127);
+        if (path_env)
+            setenv("PATH", path_env, 1);
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
+    unlink(out.c_str());
+    unlink(err.c_str());
+    return r;
+}
+
+std::string format_time(float t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(t));
+    return text;
+}
+
+// ---- reading PNG files with libpng --------------------------------------------------------------
+
+struct Png {
+    int                       width = 0, height = 0, color_type = -1, bit_depth = 0;
+    std::vector<PaletteEntry> palette;   // PLTE, as stored
+    std::vector<std::uint8_t> pixels;    // rows without gaps, channels bytes per pixel
+};
+
+bool read_png(const std::string& path, Png* png_out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_out->width = static_cast<int>(png_get_image_width(png, info));
+    png_out->height = static_cast<int>(png_get_image_height(png, info));
+    png_out->color_type = png_get_color_type(png, info);
+    png_out->bit_depth = png_get_bit_depth(png, info);
+    png_colorp colors = nullptr;
+    int count = 0;
+    png_out->palette.clear();
+    if (png_get_PLTE(png, info, &colors, &count) & PNG_INFO_PLTE)
+        for (int k = 0; k < count; ++k)
+            png_out->palette.push_back({colors[k].red, colors[k].green, colors[k].blue, 0});
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    png_out->pixels.resize(row_bytes * png_out->height);
+    for (int y = 0; y < png_out->height; ++y)
+        std::memcpy(&png_out->pixels[y * row_bytes], rows[y], row_bytes);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+Png must_read_png(const std::string& path)
+{
+    Png p;
+    EXPECT_TRUE(read_png(path, &p)) << path;
+    return p;
+}
+
+// ---- the generated show -------------------------------------------------------------------------
+
+// Frame counts: every row's end frame lies within its animation.
+constexpr int fixture_frames[show_animation_count] = {14, 12, 25, 25, 25, 25, 25, 23, 25, 9, 6, 3};
+
+// A palette of its own for each animation: entry k differs between any two of them.
+Bytes fixture_palette(int a)
+{
+    Bytes p;
+    for (int k = 0; k < 256; ++k) {
+        p.push_back(static_cast<std::uint8_t>(k * 5 + a * 17 + 40));
+        p.push_back(static_cast<std::uint8_t>(255 - k + a * 29));
+        p.push_back(static_cast<std::uint8_t>(k * 3 + a * 53 + 7));
+    }
+    return p;
+}
+
+// Twelve animations under the show's entry names. Object 1 (12x8) moves right 25 pixels and
+// turns 6 units per frame, so each fractional frame gives its own picture; object 2 (8x10)
+// moves left and is hidden in every third frame.
+FixtureEntries fixture_entries()
+{
+    FixtureEntries entries;
+    for (int a = 0; a < show_animation_count; ++a) {
+        const std::string folder = "s" + std::to_string(a);
+        const Bytes palette = fixture_palette(a);
+        Bytes p1(12 * 8), p2(8 * 10);
+        for (std::size_t i = 0; i < p1.size(); ++i) p1[i] = static_cast<std::uint8_t>(1 + (a * 20 + i) % 255);
+        for (std::size_t i = 0; i < p2.size(); ++i) p2[i] = static_cast<std::uint8_t>(100 + (a * 7 + i) % 150);
+        entries.push_back({folder + "/o1.pcx", pcx_picture(12, 8, p1, &palette)});
+        entries.push_back({folder + "/o2.pcx", pcx_picture(8, 10, p2, &palette)});
+        AniObjectSpec o1, o2;
+        o1.name = "o1";
+        o2.name = "o2";
+        for (int j = 0; j < fixture_frames[a]; ++j) {
+            o1.x.push_back(30.0f + 25.0f * j);
+            o1.y.push_back(40.0f + 45.0f * a);
+            o1.angle.push_back(6.0f * j);
+            o2.x.push_back(720.0f - 20.0f * j);
+            o2.y.push_back(560.0f - 30.0f * a);
+            o2.angle.push_back(0.0f);
+            o1.hidden.push_back(0);
+            o2.hidden.push_back(j % 3 == 1);
+        }
+        entries.push_back({show_animation_names[a], ani_file(folder, fixture_frames[a], {o1, o2})});
+    }
+    return entries;
+}
+
+// The generated show's package, written once per test process and removed when it ends.
+const std::string& fixture_package()
+{
+    static const struct PackageFile {
+        std::string path = fixture_path("show.dat");
+        PackageFile() { write_file(path, package_bytes(fixture_entries())); }
+        ~PackageFile() { unlink(path.c_str()); }
+    } file;
+    return file.path;
+}
+
+// The same show loaded in this process, for drawing what the tool should have drawn.
+ShowState& loaded_show()
+{
+    static ShowState show;
+    static bool loaded = false;
+    if (!loaded) {
+        std::string error;
+        EXPECT_EQ(show_load(&show, fixture_package().c_str(), &error), 1) << error;
+        loaded = true;
+    }
+    return show;
+}
+
+// The live show's display in this process: the dummy driver, the surfaces, the frame bitmap.
+void open_live_display(ShowState* show)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(open_display(0, display_width, display_height), 1);
+    std::string error;
+    ASSERT_EQ(show_attach_frame(show, &error), 1) << error;
+}
+
+float grid_time(long k, double rate)
+{
+    return static_cast<float>(k / rate);
+}
+
+// Runs the live passes of a show whose machine draws `rate` frames a second, up to and including
+// the pass at t (which need not lie on the grid).
+void live_passes_to(ShowState* show, float t, double rate = 60.0)
+{
+    show->row = 0;
+    show->drawn = nullptr;
+    long k = 0;
+    for (; grid_time(k, rate) < t; ++k)
+        show_pass(show, grid_time(k, rate));
+    show_pass(show, t);
+}
+
+std::vector<PaletteEntry> back_palette()
+{
+    const SDL_Color* c = display_back_surface()->format->palette->colors;
+    std::vector<PaletteEntry> p;
+    for (int k = 0; k < 256; ++k) p.push_back({c[k].r, c[k].g, c[k].b, 0});
+    return p;
+}
+
+// The animation's palette with every component times factor, truncated.
+std::vector<PaletteEntry> scaled_palette(const Animation* a, float factor)
+{
+    std::vector<PaletteEntry> p;
+    for (const PaletteEntry& c : a->palette.colors)
+        p.push_back({std::uint8_t(c.red * double(factor)), std::uint8_t(c.green * double(factor)),
+                     std::uint8_t(c.blue * double(factor)), 0});
+    return p;
+}
+
+bool same_colors(const std::vector<PaletteEntry>& a, const std::vector<PaletteEntry>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].red != b[k].red || a[k].green != b[k].green || a[k].blue != b[k].blue) return false;
+    return true;
+}
+
+// Expects the file to be an 800x600 indexed PNG with exactly these indices and these colours.
+void expect_indexed_png(const std::string& path, const std::uint8_t* pixels,
+                        const std::vector<PaletteEntry>& palette)
+{
+    const Png png = must_read_png(path);
+    ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.bit_depth, 8);
+    ASSERT_EQ(png.width, display_width);
+    ASSERT_EQ(png.height, display_height);
+    ASSERT_EQ(png.palette.size(), 256u);
+    EXPECT_TRUE(same_colors(png.palette, palette)) << "palette differs";
+    EXPECT_EQ(0, std::memcmp(png.pixels.data(), pixels, png.pixels.size())) << "pixels differ";
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> folder_names(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string fresh_folder(const char* stem)
+{
+    const std::string dir = fixture_path(stem);
+    EXPECT_EQ(mkdir(dir.c_str(), 0777), 0);
+    return dir;
+}
+
+// ---- the expected still at a show time ----------------------------------------------------------
+
+// The fade factors as the four windows compute them, and the time of the last 60-a-second pass
+// before a window's end, whose factor the palette keeps after the window.
+float opening(float t) { return static_cast<float>(double(t) * 0.5); }
+float konec_out(float t) { return static_cast<float>((164.0 - double(t)) * 0.5); }
+float roruve_in(float t) { return static_cast<float>(double(t) - 164.0); }
+float roruve_out(float t) { return static_cast<float>(170.0 - double(t)); }
+float last_pass_below(float t)
+{
+    long k = static_cast<long>(double(t) * 60.0) + 1;
+    while (grid_time(k, 60.0) >= t) --k;
+    return grid_time(k, 60.0);
+}
+
+// What the show displays at t: animation, the row's times and frames, and the palette factor.
+struct StillCase {
+    float  t;
+    int    animation;
+    double row_start, row_end;
+    float  frame_start, frame_end;
+    float  factor;
+};
+
+float expected_frame(const StillCase& c)
+{
+    const float p = static_cast<float>((double(c.t) - c.row_start) / (c.row_end - c.row_start));
+    return static_cast<float>(c.frame_start + (double(c.frame_end) - c.frame_start) * p);
+}
+
+void check_stills(const std::vector<StillCase>& cases)
+{
+    ShowState& show = loaded_show();
+    Bitmap* expected = bitmap_create(display_width, display_height, nullptr);
+    for (const StillCase& c : cases) {
+        SCOPED_TRACE("t = " + format_time(c.t));
+        const std::string out = fixture_path("still.png");
+        const RunResult r = run_tool({"still", format_time(c.t), out, "--package", fixture_package()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::memset(expected->pixels, 0, std::size_t(display_width) * display_height);
+        draw_animation(show.animations[c.animation], expected, expected_frame(c));
+        expect_indexed_png(out, expected->pixels, scaled_palette(show.animations[c.animation], c.factor));
+        unlink(out.c_str());
+    }
+    bitmap_free(expected);
+}
+
+const float fanclub_kept = opening(last_pass_below(2.0f));     // after the opening fade-in
+const float roruve_kept = roruve_in(last_pass_below(165.0f));  // after the last fade-in
+
+}  // namespace
+
+TEST(RenderTool, StillsOfTheOpeningScene)
+{
+    // Inside the opening window the factor follows t; after it the palette keeps the factor of
+    // the last pass before 2 s, slightly below 1, until the next scene change.
+    check_stills({
+        {0.0f, 0, 0, 11, 0, 11, opening(0.0f)},
+        {1.0f, 0, 0, 11, 0, 11, 0.5f},
+        {1.2345f, 0, 0, 11, 0, 11, opening(1.2345f)},
+        {last_pass_below(2.0f), 0, 0, 11, 0, 11, fanclub_kept},
+        {2.0f, 0, 0, 11, 0, 11, fanclub_kept},
+        {5.5f, 0, 0, 11, 0, 11, fanclub_kept},
+        {11.0f, 0, 11, 19, 11, 14, fanclub_kept},
+        {15.0f, 0, 11, 19, 11, 14, fanclub_kept},
+    });
+}
+
+TEST(RenderTool, StillsAtEveryRowAndSceneChangeOfTheMiddle)
+{
+    // Each row at its start (the scene changes among them) and at its middle.
+    check_stills({
+        {19.0f, 1, 19, 21, 0, 4, 1.0f},      {20.0f, 1, 19, 21, 0, 4, 1.0f},
+        {21.0f, 1, 21, 26, 4, 10, 1.0f},     {23.5f, 1, 21, 26, 4, 10, 1.0f},
+        {26.0f, 1, 26, 33, 10, 12, 1.0f},    {29.5f, 1, 26, 33, 10, 12, 1.0f},
+        {33.0f, 2, 33, 53, 0, 23, 1.0f},     {43.0f, 2, 33, 53, 0, 23, 1.0f},
+        {53.0f, 2, 53, 55, 23, 25, 1.0f},    {54.0f, 2, 53, 55, 23, 25, 1.0f},
+        {55.0f, 3, 55, 71, 0, 23, 1.0f},     {63.0f, 3, 55, 71, 0, 23, 1.0f},
+        {71.0f, 3, 71, 73, 23, 25, 1.0f},    {72.0f, 3, 71, 73, 23, 25, 1.0f},
+        {73.0f, 4, 73, 87, 0, 23, 1.0f},     {80.0f, 4, 73, 87, 0, 23, 1.0f},
+        {87.0f, 4, 87, 89, 23, 25, 1.0f},    {88.0f, 4, 87, 89, 23, 25, 1.0f},
+        {89.0f, 5, 89, 102, 0, 23, 1.0f},    {100.0f, 5, 89, 102, 0, 23, 1.0f},
+        {102.0f, 5, 102, 104, 23, 25, 1.0f}, {103.0f, 5, 102, 104, 23, 25, 1.0f},
+        {104.0f, 6, 104, 116, 0, 23, 1.0f},  {110.0f, 6, 104, 116, 0, 23, 1.0f},
+        {116.0f, 6, 116, 118, 23, 25, 1.0f}, {117.0f, 6, 116, 118, 23, 25, 1.0f},
+        {118.0f, 7, 118, 128, 0, 21, 1.0f},  {123.0f, 7, 118, 128, 0, 21, 1.0f},
+        {128.0f, 7, 128, 130, 21, 23, 1.0f}, {129.0f, 7, 128, 130, 21, 23, 1.0f},
+        {130.0f, 8, 130, 140, 0, 23, 1.0f},  {135.0f, 8, 130, 140, 0, 23, 1.0f},
+        {140.0f, 8, 140, 142, 23, 25, 1.0f}, {141.0f, 8, 140, 142, 23, 25, 1.0f},
+        {142.0f, 9, 142, 145, 0, 7, 1.0f},   {143.5f, 9, 142, 145, 0, 7, 1.0f},
+        {145.0f, 9, 145, 150, 7, 9, 1.0f},   {147.5f, 9, 145, 150, 7, 9, 1.0f},
+    });
+}
+
+TEST(RenderTool, StillsOfTheClosingScenesAndTheirFades)
+{
+    const float before_164 = last_pass_below(164.0f);
+    check_stills({
+        {150.0f, 10, 150, 153, 0, 4, 1.0f},
+        {151.5f, 10, 150, 153, 0, 4, 1.0f},
+        {153.0f, 10, 153, 164, 4, 6, 1.0f},
+        {158.5f, 10, 153, 164, 4, 6, 1.0f},
+        {162.0f, 10, 153, 164, 4, 6, 1.0f},   // the window opens only above 162
+        {162.5f, 10, 153, 164, 4, 6, konec_out(162.5f)},
+        {163.0f, 10, 153, 164, 4, 6, 0.5f},
+        {163.01f, 10, 153, 164, 4, 6, konec_out(163.01f)},
+        {before_164, 10, 153, 164, 4, 6, konec_out(before_164)},
+        {164.0f, 11, 164, 165, 0, 1, 0.0f},   // loaded black at the scene change
+        {164.5f, 11, 164, 165, 0, 1, 0.5f},
+        {165.0f, 11, 165, 170, 1, 3, roruve_kept},
+        {167.5f, 11, 165, 170, 1, 3, roruve_kept},
+        {169.0f, 11, 165, 170, 1, 3, roruve_kept},
+        {169.5f, 11, 165, 170, 1, 3, 0.5f},
+        {169.95f, 11, 165, 170, 1, 3, roruve_out(169.95f)},
+    });
+}
+
+TEST(RenderTool, StillEqualsTheLivePassesAndSkippingUnshownDrawsChangesNothing)
+{
+    ShowState& show = loaded_show();
+    open_live_display(&show);
+    for (const float t : {1.0f, 26.0f, 100.0f, 163.5f, 164.25f, 169.95f}) {
+        SCOPED_TRACE("t = " + format_time(t));
+        live_passes_to(&show, t);
+        const std::string fast = fixture_path("fast.png"), every = fixture_path("every.png");
+        RunResult r = run_tool({"--package", fixture_package(), "still", format_time(t), fast});
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run_tool({"still", format_time(t), every, "--draw-every-pass", "--package=" + fixture_package()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        expect_indexed_png(fast, show.frame->pixels, back_palette());
+        EXPECT_EQ(read_text(fast), read_text(every)) << "drawing every pass changed the still";
+        unlink(fast.c_str());
+        unlink(every.c_str());
+    }
+    SDL_Quit();
+}
+
+TEST(RenderTool, FramesAreTheLivePassesAtTheirRateNumberedFromZero)
+{
+    // 10 passes a second from 162.8 to 164.3 s: the closing fade-out, the scene change at 164
+    // and the fade-in after it.
+    ShowState& show = loaded_show();
+    open_live_display(&show);
+    const std::string dir = fresh_folder("frames");
+    const RunResult r = run_tool({"frames", dir, "--fps", "10", "--from", "162.8", "--to", "164.3",
+                                  "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected_names;
+    for (int n = 0; n < 16; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", n);
+        expected_names.push_back(name);
+    }
+    ASSERT_EQ(folder_names(dir), expected_names);
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE(expected_names[n]);
+        live_passes_to(&show, grid_time(1628 + n, 10.0), 10.0);
+        expect_indexed_png(dir + "/" + expected_names[n], show.frame->pixels, back_palette());
+        unlink((dir + "/" + expected_names[n]).c_str());
+    }
+    rmdir(dir.c_str());
+    SDL_Quit();
+}
+
+TEST(RenderTool, FramesByDefaultStartAtZeroAtSixtyASecond)
+{
+    const std::string dir = fixture_path("frames-new");   // made by the tool
+    const RunResult r = run_tool({"frames", dir, "--to", "0.05", "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> names = folder_names(dir);
+    ASSERT_EQ(names, (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png",
+                                               "frame_00003.png"}));
+    // The opening fade: each pass loads factor t / 2, from black at 0.
+    const Animation* fanclub = loaded_show().animations[0];
+    for (int n = 0; n < 4; ++n) {
+        const Png png = must_read_png(dir + "/" + names[n]);
+        EXPECT_TRUE(same_colors(png.palette, scaled_palette(fanclub, opening(grid_time(n, 60.0))))) << n;
+        unlink((dir + "/" + names[n]).c_str());
+    }
+    rmdir(dir.c_str());
+}
+
+TEST(RenderTool, AnimDrawsOneAnimationAloneWithItsOwnPalette)
+{
+    ShowState& show = loaded_show();
+    const std::string out = fixture_path("anim.png");
+    const RunResult r = run_tool({"anim", "BABA4.ANI", "19.46", out, "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bitmap* expected = bitmap_create(display_width, display_height, nullptr);
+    draw_animation(show.animations[5], expected, 19.46f);
+    expect_indexed_png(out, expected->pixels, scaled_palette(show.animations[5], 1.0f));
+    bitmap_free(expected);
+    unlink(out.c_str());
+}
+
+TEST(RenderTool, PictureDecodesOneEntryWithTheColoursItCarries)
+{
+    const std::string out = fixture_path("picture.png");
+    const RunResult r = run_tool({"picture", "s3/o2.pcx", out, "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "s3/o2.pcx(8,10)\n");
+    const Png png = must_read_png(out);
+    ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.width, 8);
+    ASSERT_EQ(png.height, 10);
+    for (int i = 0; i < 80; ++i) ASSERT_EQ(png.pixels[i], 100 + (3 * 7 + i) % 150) << i;
+    const Bytes pal = fixture_palette(3);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (int k = 0; k < 256; ++k) {
+        ASSERT_EQ(png.palette[k].red, pal[3 * k]) << k;
+        ASSERT_EQ(png.palette[k].green, pal[3 * k + 1]) << k;
+        ASSERT_EQ(png.palette[k].blue, pal[3 * k + 2]) << k;
+    }
+    unlink(out.c_str());
+}
+
+TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
+{
+    ShowState& show = loaded_show();
+    open_live_display(&show);
+    const std::string out = fixture_path("sheet.png");
+    const RunResult r = run_tool({"sheet", out, "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Png png = must_read_png(out);
+    ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
+    // Four columns of half-size stills, gaps of 8 and a 26-pixel label strip under each.
+    ASSERT_EQ(png.width, 4 * 400 + 5 * 8);
+    ASSERT_EQ(png.height, 3 * (300 + 26) + 4 * 8);
+    const float middles[12] = {9.5f, 26.0f, 44.0f, 64.0f, 81.0f, 96.5f, 111.0f, 124.0f, 136.0f, 146.0f, 157.0f, 167.0f};
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        live_passes_to(&show, middles[n]);
+        const std::vector<PaletteEntry> pal = back_palette();
+        const int ox = 8 + (n % 4) * 408, oy = 8 + (n / 4) * (300 + 26 + 8);
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int d = 0; d < 4; ++d) {
+                        const PaletteEntry& e = pal[show.frame->rows[2 * y + d / 2][2 * x + d % 2]];
+                        sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
+                    }
+                    differing += png.pixels[(std::size_t(oy + y) * png.width + ox + x) * 3 + c] != (sum + 2) / 4;
+                }
+        EXPECT_EQ(differing, 0);
+        int label_pixels = 0;
+        for (int y = oy + 300; y < oy + 326; ++y)
+            for (int x = ox; x < ox + 400; ++x)
+                label_pixels += png.pixels[(std::size_t(y) * png.width + x) * 3] == 235;
+        EXPECT_GT(label_pixels, 100) << "no label under the still";
+    }
+    unlink(out.c_str());
+    SDL_Quit();
+}
+
+TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
+{
+    const std::string dir = fresh_folder("video");
+    const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
+    const std::string make_music = "ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
+                                   "-c:a libmp3lame -b:a 96k " + music;
+    ASSERT_EQ(std::system(make_music.c_str()), 0);
+    // 30 a second from 1 to 3 s: 61 frames, 61/30 s.
+    const RunResult r = run_tool({"video", out, "--from", "1", "--to", "3", "--package", fixture_package(),
+                                  "--music", music});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"music.mp3", "show.mp4"})) << "temporary file left";
+    const std::string probe_out = dir + "/probe.txt";
+    const std::string probe = "ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,"
+                              "nb_read_frames,width,height,pix_fmt:format=duration -of default=nw=1 " + out +
+                              " >" + probe_out;
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const std::string info = read_text(probe_out);
+    EXPECT_NE(info.find("codec_name=h264"), std::string::npos) << info;
+    EXPECT_NE(info.find("codec_name=aac"), std::string::npos) << info;
+    EXPECT_NE(info.find("nb_read_frames=61\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("width=800"), std::string::npos) << info;
+    EXPECT_NE(info.find("pix_fmt=yuv420p"), std::string::npos) << info;
+    std::size_t streams = 0;
+    for (std::size_t at = info.find("codec_type="); at != std::string::npos; at = info.find("codec_type=", at + 1))
+        ++streams;
+    EXPECT_EQ(streams, 2u) << info;
+    const std::size_t d = info.find("duration=");
+    ASSERT_NE(d, std::string::npos) << info;
+    EXPECT_NEAR(std::atof(info.c_str() + d + 9), 61.0 / 30.0, 0.06) << info;
+    for (const std::string& name : folder_names(dir)) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(RenderTool, VideoWithoutFfmpegOrMusicFailsAndLeavesNoFile)
+{
+    const std::string dir = fresh_folder("novideo");
+    const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
+    write_file(music, Bytes(100, 0));   // only its presence is checked before ffmpeg runs
+    RunResult r = run_tool({"video", out, "--from", "1", "--to", "1.5", "--package", fixture_package(),
+                            "--music", music},
+                           dir.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ffmpeg"), std::string::npos) << r.err;
+    r = run_tool({"video", out, "--package", fixture_package(), "--music", dir + "/none.mp3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("none.mp3"), std::string::npos) << r.err;
+    // ffmpeg refuses a soundtrack that is not one.
+    r = run_tool({"video", out, "--from", "1", "--to", "1.5", "--package", fixture_package(), "--music", music});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ffmpeg failed"), std::string::npos) << r.err;
+    EXPECT_EQ(folder_names(dir), std::vector<std::string>{"music.mp3"});
+    unlink(music.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(RenderTool, PackageFailuresExitOneWithTheReason)
+{
+    const std::string missing = fixture_path("missing.dat");
+    const std::string damaged = fixture_path("damaged.dat");
+    Bytes cut = package_bytes(fixture_entries());
+    cut.resize(20);
+    write_file(damaged, cut);
+    FixtureEntries entries = fixture_entries();
+    std::erase_if(entries, [](const auto& e) { return e.first == "konec.ani"; });
+    const std::string partial = fixture_path("partial.dat");
+    write_file(partial, package_bytes(entries));
+    const std::string out = fixture_path("fail.png");
+
+    const struct {
+        std::vector<std::string> args;
+        const char*              message;
+    } cases[] = {
+        {{"still", "1", out, "--package", missing}, "Can't open"},
+        {{"still", "1", out, "--package", damaged}, "Can't open"},
+        {{"sheet", out, "--package", partial}, "Can't load konec.ani"},
+        {{"anim", "nothere.ani", "1", out, "--package", fixture_package()}, "no entry nothere.ani"},
+        {{"picture", "s1/o1.pcx", out, "--package", missing}, "Can't open"},
+        {{"picture", "konec.ani", out, "--package", fixture_package()}, "Can't decode konec.ani"},
+        {{"still", "1", "/nonexistent-folder/x.png", "--package", fixture_package()}, "Can't write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);
+        const RunResult r = run_tool(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(out));
+    }
+    const RunResult r = run_tool({"still", "1", out, "--package", damaged});
+    EXPECT_NE(r.err.find(damaged), std::string::npos) << "the message names the package: " << r.err;
+    unlink(damaged.c_str());
+    unlink(partial.c_str());
+}
+
+TEST(RenderTool, UsageMistakesExitTwo)
+{
+    const std::string out = fixture_path("usage.png");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"film", out},
+        {"still", "1"},
+        {"still", "1", out, "extra"},
+        {"still", "170", out},
+        {"still", "169.96", out},
+        {"still", "-1", out},
+        {"still", "nan", out},
+        {"still", "1s", out},
+        {"still", "1", out, "--fps", "30"},
+        {"anim", "baba4.ani", "x", out},
+        {"frames", out, "--from", "5", "--to", "4"},
+        {"frames", out, "--fps", "0"},
+        {"frames", out, "--fps"},
+        {"video", out, "--from", "-2"},
+        {"still", "1", out, "--volume", "3"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const RunResult r = run_tool(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("kvl-render"), std::string::npos);
+        EXPECT_FALSE(exists(out));
+    }
+    const RunResult help = run_tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"still T OUT.png", "anim ENTRY F OUT.png", "picture ENTRY OUT.png", "frames DIR",
+                                "video OUT.mp4", "sheet OUT.png", "--package", "--music"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+TEST(RenderTool, PictureLinesGoToStandardOutputOnly)
+{
+    const std::string out = fixture_path("lines.png");
+    const RunResult r = run_tool({"still", "20", out, "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Two pictures for each of the twelve animations, in load order.
+    std::string expected;
+    for (int a = 0; a < show_animation_count; ++a)
+        expected += "s" + std::to_string(a) + "/o1.pcx(12,8)\ns" + std::to_string(a) + "/o2.pcx(8,10)\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err.find(".pcx("), std::string::npos);
+    unlink(out.c_str());
+}

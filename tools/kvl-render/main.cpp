@@ -1,0 +1,523 @@
+// main.cpp -- kvl-render: stills, frame sequences, a contact sheet and video of the show, drawn
+// without a display by the show's own passes on a clock the tool steps.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "anim/animation.h"
+#include "anim/render.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/schedule.h"
+#include "font.h"
+#include "image/bitmap.h"
+#include "image/pcx.h"
+#include "package/package.h"
+#include "passes.h"
+#include "png_out.h"
+#include "progress.h"
+#include "video.h"
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: kvl-render COMMAND ARGUMENTS [OPTIONS]\n"
+    "\n"
+    "Draws the show without a display, with the show's own schedule, fades and renderer.\n"
+    "\n"
+    "commands:\n"
+    "  still T OUT.png          what the show displays at show time T (0 to 169.95 s), its\n"
+    "                           earlier passes coming 60 times a second from 0; 8-bit indexed\n"
+    "                           PNG with the palette loaded at that moment\n"
+    "  anim ENTRY F OUT.png     the animation ENTRY (e.g. baba4.ani) alone at fractional frame F\n"
+    "                           in a cleared 800x600 frame, with its own palette\n"
+    "  picture ENTRY OUT.png    one PCX picture of the package with the palette it carries\n"
+    "  frames DIR               numbered stills DIR/frame_00000.png ..., one per pass\n"
+    "                           [--fps N] (60) [--from A] (0) [--to B] (169.95)\n"
+    "  video OUT.mp4            the show with its soundtrack, H.264 and AAC, through ffmpeg\n"
+    "                           [--fps N] (30) [--from A] (0) [--to B] (169.95)\n"
+    "  sheet OUT.png            one labelled still from the middle of each of the 12 scenes\n"
+    "\n"
+    "options, before or after the arguments:\n"
+    "  --package PATH           the package (default kvl.dat)\n"
+    "  --music PATH             the soundtrack, for video (default kvl.mp3)\n"
+    "  --draw-every-pass        draw the passes that are not output too, as the live show does\n"
+    "                           (slower; the pictures are the same)\n"
+    "  --help                   this text\n"
+    "\n"
+    "Pass k of a run at N passes per second comes at show time k / N, divided in double\n"
+    "precision and rounded to a 32-bit float as the show holds its clock. frames and video run\n"
+    "their passes at their own rate and output the passes from A to B. Every file is written\n"
+    "under a temporary name and renamed when complete. Exit status: 0 done, 1 failed, 2 usage.\n";
+
+constexpr double still_rate = 60.0;
+constexpr double frames_default_rate = 60.0;
+constexpr double video_default_rate = 30.0;
+constexpr double max_rate = 1000.0;
+
+struct Options {
+    std::string              package = "kvl.dat";
+    std::string              music = "kvl.mp3";
+    bool                     fps_set = false, from_set = false, to_set = false;
+    double                   fps = 0.0;
+    double                   from = 0.0, to = show_end_time;
+    bool                     draw_every_pass = false;
+    std::vector<std::string> args;   // the command and its positional arguments
+};
+
+// Thrown (as a value, caught in main) for every mistake in the command line: exit status 2.
+struct UsageError {
+    std::string message;
+};
+
+// Set by SIGINT and SIGTERM; the long runs stop at the next frame and clean up.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// For the long runs: Ctrl-C ends them at the next frame, with no unfinished file left.
+void catch_interrupts()
+{
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+}
+
+double parse_number(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0 || errno == ERANGE || !std::isfinite(v))
+        throw UsageError{std::string(what) + " must be a number, not '" + text + "'"};
+    return v;
+}
+
+// A word that begins with '-' but reads as a number is an argument (a show time or frame), so
+// that "-1" is refused as a time rather than as an unknown option.
+bool looks_like_number(const std::string& a)
+{
+    return a.size() > 1 && (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+}
+
+Options parse_options(int argc, char** argv)
+{
+    Options o;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (options_done || a.empty() || a[0] != '-' || a == "-" || looks_like_number(a)) {
+            o.args.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options_done = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage_text, stdout);
+            std::exit(0);
+        }
+        if (a == "--draw-every-pass") {
+            o.draw_every_pass = true;
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        if (const auto eq = a.find('='); eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            has_value = true;
+        }
+        if (a != "--package" && a != "--music" && a != "--fps" && a != "--from" && a != "--to")
+            throw UsageError{"unknown option " + a};
+        if (!has_value) {
+            if (i + 1 >= argc)
+                throw UsageError{a + " needs a value"};
+            value = argv[++i];
+        }
+        if (a == "--package") {
+            o.package = value;
+        } else if (a == "--music") {
+            o.music = value;
+        } else if (a == "--fps") {
+            o.fps = parse_number(value, "--fps");
+            o.fps_set = true;
+            if (!(o.fps > 0.0 && o.fps <= max_rate))
+                throw UsageError{"--fps must be above 0 and at most 1000"};
+        } else if (a == "--from") {
+            o.from = parse_number(value, "--from");
+            o.from_set = true;
+        } else {
+            o.to = parse_number(value, "--to");
+            o.to_set = true;
+        }
+        if (value.empty() && (a == "--package" || a == "--music"))
+            throw UsageError{a + " needs a path"};
+    }
+    return o;
+}
+
+// A show time as the show holds it; only the times the show draws are accepted.
+float show_time_argument(double v, const char* what)
+{
+    const float t = static_cast<float>(v);
+    if (!(t >= 0.0f && t <= show_end_time))
+        throw UsageError{std::string(what) + " must be a show time from 0 to 169.95 seconds"};
+    return t;
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "kvl-render: %s\n", message.c_str());
+    return 1;
+}
+
+// Opens the package for the commands that read single entries.
+bool open_package(const Options& o, std::string* error)
+{
+    if (package_open(o.package.c_str()))
+        return true;
+    const std::string why = package_error();
+    *error = "Can't open " + o.package + (why.empty() ? "" : ": " + why);
+    return false;
+}
+
+int write_frame_png(const std::string& path, const ShowState& show, std::string* error)
+{
+    Palette palette;
+    show_current_palette(&palette);
+    return png_write_indexed(path, display_width, display_height, show.frame->pixels, display_width,
+                             palette, error);
+}
+
+void frame_to_rgb(const ShowState& show, std::vector<std::uint8_t>* rgb)
+{
+    Palette palette;
+    show_current_palette(&palette);
+    const std::size_t n = std::size_t(display_width) * display_height;
+    rgb->resize(n * 3);
+    std::uint8_t* d = rgb->data();
+    for (std::size_t i = 0; i < n; ++i, d += 3) {
+        const PaletteEntry& c = palette.colors[show.frame->pixels[i]];
+        d[0] = c.red;
+        d[1] = c.green;
+        d[2] = c.blue;
+    }
+}
+
+// The grid passes of a run at rate from show time `from` to `to`, both included.
+struct PassRange {
+    std::int64_t first, last;   // last < first when the range holds no pass
+};
+
+PassRange pass_range(double rate, float from, float to)
+{
+    std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(from * rate)) - 2);
+    while (pass_time(first, rate) < from)
+        ++first;
+    std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(to * rate)) - 2);
+    while (pass_time(last + 1, rate) <= to)
+        ++last;
+    if (pass_time(last, rate) > to)
+        last = first - 1;
+    return {first, last};
+}
+
+// --from and --to of frames and video, checked and clamped to the show's end.
+void time_range(const Options& o, float* from, float* to)
+{
+    *from = show_time_argument(o.from, "--from");
+    if (!(o.to >= 0.0))
+        throw UsageError{"--to must be a show time from 0 to 169.95 seconds"};
+    *to = std::min(static_cast<float>(o.to), show_end_time);
+    if (*to < *from)
+        throw UsageError{"--from must not be later than --to"};
+}
+
+void expect_args(const Options& o, std::size_t count, const char* form)
+{
+    if (o.args.size() != count)
+        throw UsageError{std::string("usage: kvl-render ") + form};
+}
+
+void refuse_range_options(const Options& o)
+{
+    if (o.fps_set || o.from_set || o.to_set)
+        throw UsageError{"--fps, --from and --to belong to frames and video"};
+}
+
+int command_still(const Options& o)
+{
+    expect_args(o, 3, "still T OUT.png");
+    refuse_range_options(o);
+    const float t = show_time_argument(parse_number(o.args[1], "T"), "T");
+    ShowState show;
+    std::string error;
+    if (!show_open_headless(&show, o.package.c_str(), &error))
+        return fail(error);
+    PassRun run;
+    pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+    pass_run_to(&run, t);
+    const int ok = write_frame_png(o.args[2], show, &error);
+    show_close_headless();
+    return ok ? 0 : fail(error);
+}
+
+int command_anim(const Options& o)
+{
+    expect_args(o, 4, "anim ENTRY F OUT.png");
+    refuse_range_options(o);
+    const double f = parse_number(o.args[2], "F");
+    std::string error;
+    if (!open_package(o, &error))
+        return fail(error);
+    const char* entry = o.args[1].c_str();
+    if (package_find(entry) < 0)
+        return fail("no entry " + o.args[1] + " in " + o.package);
+    Animation* animation = load_animation(entry);
+    if (!animation)
+        return fail("Can't load " + o.args[1] + ": not an animation whose pictures all decode");
+    Bitmap* frame = bitmap_create(display_width, display_height, nullptr);
+    draw_animation(animation, frame, static_cast<float>(f));
+    const int ok = png_write_indexed(o.args[3], frame->width, frame->height, frame->pixels,
+                                     frame->width, animation->palette, &error);
+    bitmap_free(frame);
+    return ok ? 0 : fail(error);
+}
+
+int command_picture(const Options& o)
+{
+    expect_args(o, 3, "picture ENTRY OUT.png");
+    refuse_range_options(o);
+    std::string error;
+    if (!open_package(o, &error))
+        return fail(error);
+    const char* entry = o.args[1].c_str();
+    if (package_find(entry) < 0)
+        return fail("no entry " + o.args[1] + " in " + o.package);
+    Palette palette{};
+    Bitmap* picture = load_pcx(entry, &palette);
+    if (!picture)
+        return fail("Can't decode " + o.args[1] + ": not an 8-bit PCX picture");
+    const int ok = png_write_indexed(o.args[2], picture->width, picture->height, picture->pixels,
+                                     picture->width, palette, &error);
+    bitmap_free(picture);
+    return ok ? 0 : fail(error);
+}
+
+int command_frames(const Options& o)
+{
+    expect_args(o, 2, "frames DIR [--fps N] [--from A] [--to B]");
+    const double rate = o.fps_set ? o.fps : frames_default_rate;
+    float from, to;
+    time_range(o, &from, &to);
+    const PassRange range = pass_range(rate, from, to);
+    if (range.last < range.first)
+        throw UsageError{"no pass of the rate falls between --from and --to"};
+    const std::string& dir = o.args[1];
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+        return fail("Can't make " + dir + ": " + std::strerror(errno));
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(dir + " is not a folder");
+
+    ShowState show;
+    std::string error;
+    if (!show_open_headless(&show, o.package.c_str(), &error))
+        return fail(error);
+    catch_interrupts();
+    PassRun run;
+    pass_run_start(&run, &show, rate, o.draw_every_pass);
+    const std::int64_t count = range.last - range.first + 1;
+    progress_start("frames", count);
+    int ok = 1;
+    for (std::int64_t k = range.first; k <= range.last && ok; ++k) {
+        if (g_interrupted) {
+            error = "interrupted";
+            ok = 0;
+            break;
+        }
+        pass_run_to(&run, pass_time(k, rate));
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05lld.png", static_cast<long long>(k - range.first));
+        ok = write_frame_png(dir + name, show, &error);
+        progress_update(k - range.first + 1);
+    }
+    progress_finish();
+    show_close_headless();
+    if (!ok)
+        return fail(error);
+    std::fprintf(stderr, "kvl-render: %lld frames in %s, show time %.4g to %.4g s at %g per second\n",
+                 static_cast<long long>(count), dir.c_str(), pass_time(range.first, rate),
+                 pass_time(range.last, rate), rate);
+    return 0;
+}
+
+int command_video(const Options& o)
+{
+    expect_args(o, 2, "video OUT.mp4 [--fps N] [--from A] [--to B]");
+    const double rate = o.fps_set ? o.fps : video_default_rate;
+    float from, to;
+    time_range(o, &from, &to);
+    const PassRange range = pass_range(rate, from, to);
+    if (range.last < range.first)
+        throw UsageError{"no pass of the rate falls between --from and --to"};
+    if (FILE* f = std::fopen(o.music.c_str(), "rb"))
+        std::fclose(f);
+    else
+        return fail("Can't open " + o.music + ": " + std::strerror(errno));
+
+    ShowState show;
+    std::string error;
+    if (!show_open_headless(&show, o.package.c_str(), &error))
+        return fail(error);
+    const std::int64_t count = range.last - range.first + 1;
+    VideoSettings settings{display_width, display_height, rate, o.music,
+                           static_cast<double>(pass_time(range.first, rate)),
+                           static_cast<double>(count) / rate};
+    catch_interrupts();
+    VideoEncoder video;
+    if (!video_start(&video, o.args[1], settings, &error)) {
+        show_close_headless();
+        return fail(error);
+    }
+    PassRun run;
+    pass_run_start(&run, &show, rate, o.draw_every_pass);
+    std::vector<std::uint8_t> rgb;
+    progress_start("video", count);
+    bool complete = true;
+    for (std::int64_t k = range.first; k <= range.last && complete; ++k) {
+        if (g_interrupted)
+            break;
+        pass_run_to(&run, pass_time(k, rate));
+        frame_to_rgb(show, &rgb);
+        complete = video_write_frame(&video, rgb.data(), rgb.size()) == 1;
+        progress_update(k - range.first + 1);
+    }
+    progress_finish();
+    show_close_headless();
+    if (g_interrupted) {
+        video_abort(&video);
+        return fail("interrupted");
+    }
+    if (!video_finish(&video, complete, &error))
+        return fail(error);
+    std::fprintf(stderr, "kvl-render: wrote %s, %lld frames at %g per second (%.3f s)\n",
+                 o.args[1].c_str(), static_cast<long long>(count), rate, settings.duration);
+    return 0;
+}
+
+// One scene of the show: from the first row of an animation to the first row of the next.
+struct Scene {
+    int   animation;
+    float start, end;
+};
+
+std::vector<Scene> show_scenes()
+{
+    std::vector<Scene> scenes;
+    for (int i = 0; i < schedule_row_count - 1; ++i) {
+        if (i > 0 && show_schedule[i].animation == show_schedule[i - 1].animation)
+            continue;
+        int j = i + 1;
+        while (show_schedule[j].animation == show_schedule[i].animation)
+            ++j;
+        scenes.push_back({show_schedule[i].animation, show_schedule[i].time, show_schedule[j].time});
+    }
+    return scenes;
+}
+
+int command_sheet(const Options& o)
+{
+    expect_args(o, 2, "sheet OUT.png");
+    refuse_range_options(o);
+    constexpr int columns = 4, tile_w = display_width / 2, tile_h = display_height / 2;
+    constexpr int gap = 8, label_h = 26, label_scale = 2;
+    const std::vector<Scene> scenes = show_scenes();
+    const int rows = (static_cast<int>(scenes.size()) + columns - 1) / columns;
+    const int sheet_w = columns * tile_w + (columns + 1) * gap;
+    const int sheet_h = rows * (tile_h + label_h) + (rows + 1) * gap;
+
+    ShowState show;
+    std::string error;
+    if (!show_open_headless(&show, o.package.c_str(), &error))
+        return fail(error);
+    std::vector<std::uint8_t> sheet(std::size_t(sheet_w) * sheet_h * 3, 24);
+    PassRun run;
+    pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+    Palette palette;
+    for (std::size_t n = 0; n < scenes.size(); ++n) {
+        // The middle of each scene lies clear of every fade window. Taken on the pass grid, so
+        // the one run gives each still exactly as a still of its own would.
+        const double middle = (static_cast<double>(scenes[n].start) + scenes[n].end) / 2.0;
+        const float t = pass_time(static_cast<std::int64_t>(std::floor(middle * still_rate)), still_rate);
+        pass_run_to(&run, t);
+        show_current_palette(&palette);
+        const int ox = gap + static_cast<int>(n % columns) * (tile_w + gap);
+        const int oy = gap + static_cast<int>(n / columns) * (tile_h + label_h + gap);
+        for (int y = 0; y < tile_h; ++y)
+            for (int x = 0; x < tile_w; ++x) {
+                // Each sheet pixel is the mean of a 2x2 block of the frame.
+                int sum[3] = {};
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const PaletteEntry& c = palette.colors[show.frame->rows[2 * y + dy][2 * x + dx]];
+                        sum[0] += c.red;
+                        sum[1] += c.green;
+                        sum[2] += c.blue;
+                    }
+                std::uint8_t* d = &sheet[(std::size_t(oy + y) * sheet_w + ox + x) * 3];
+                for (int c = 0; c < 3; ++c)
+                    d[c] = static_cast<std::uint8_t>((sum[c] + 2) / 4);
+            }
+        char label[64];
+        std::snprintf(label, sizeof label, "%g s  %s", static_cast<double>(t),
+                      show_animation_names[scenes[n].animation]);
+        font_draw(sheet.data(), sheet_w, sheet_h, ox + 2, oy + tile_h + (label_h - 7 * label_scale) / 2,
+                  label, label_scale, 235, 235, 235);
+    }
+    show_close_headless();
+    if (!png_write_rgb(o.args[1], sheet_w, sheet_h, sheet.data(), &error))
+        return fail(error);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options o = parse_options(argc, argv);
+        if (o.args.empty())
+            throw UsageError{"no command given"};
+        const std::string& command = o.args[0];
+        if (command == "still")
+            return command_still(o);
+        if (command == "anim")
+            return command_anim(o);
+        if (command == "picture")
+            return command_picture(o);
+        if (command == "frames")
+            return command_frames(o);
+        if (command == "video")
+            return command_video(o);
+        if (command == "sheet")
+            return command_sheet(o);
+        throw UsageError{"unknown command " + command};
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kvl-render: %s\nTry 'kvl-render --help'.\n", e.message.c_str());
+        return 2;
+    }
+}

@@ -1,0 +1,12 @@
+// progress.h -- a one-line progress bar on standard error, drawn only when it is a terminal.
+#pragma once
+#include <cstdint>
+
+// Begins a bar for total steps under a short label.
+void progress_start(const char* label, std::int64_t total);
+
+// Redraws the bar after done steps; cheap when nothing visible changes.
+void progress_update(std::int64_t done);
+
+// Ends the bar's line.
+void progress_finish();

@@ -1,0 +1,133 @@
+// video.cpp -- running ffmpeg through posix_spawnp with its input on a pipe.
+#include "video.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "png_out.h"
+
+extern char** environ;
+
+namespace {
+
+std::string number(const char* format, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// Waits for ffmpeg; its exit status, or -1 when it did not exit normally.
+int wait_status(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& s,
+                std::string* error)
+{
+    video->path = path;
+    video->temporary = temporary_path(path);
+    const std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+        "-f", "rawvideo", "-pixel_format", "rgb24",
+        "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height),
+        "-framerate", number("%.10g", s.fps), "-i", "pipe:0",
+        "-ss", number("%.6f", s.audio_start), "-t", number("%.6f", s.duration), "-i", s.music_path,
+        "-map", "0:v:0", "-map", "1:a:0",
+        "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "192k",
+        "-movflags", "+faststart", "-f", "mp4", video->temporary,
+    };
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *error = std::string("Can't make a pipe for ffmpeg: ") + std::strerror(errno);
+        return 0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    const int rc = posix_spawnp(&video->pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (rc != 0) {
+        close(fds[1]);
+        video->pid = -1;
+        *error = rc == ENOENT ? std::string("ffmpeg not found: video needs the ffmpeg program on the PATH")
+                              : std::string("Can't start ffmpeg: ") + std::strerror(rc);
+        return 0;
+    }
+    video->fd = fds[1];
+    // A write to a pipe whose reader has ended must come back as an error, not end the tool
+    // before it removes the unfinished file.
+    std::signal(SIGPIPE, SIG_IGN);
+    return 1;
+}
+
+int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(video->fd, rgb, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return 0;
+        }
+        rgb += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 1;
+}
+
+int video_finish(VideoEncoder* video, bool complete, std::string* error)
+{
+    close(video->fd);
+    video->fd = -1;
+    const int status = wait_status(video->pid);
+    video->pid = -1;
+    if (status != 0 || !complete) {
+        unlink(video->temporary.c_str());
+        *error = status < 0   ? std::string("ffmpeg ended abnormally")
+                 : status > 0 ? "ffmpeg failed (exit status " + std::to_string(status) + ")"
+                              : std::string("ffmpeg stopped taking frames");
+        return 0;
+    }
+    if (std::rename(video->temporary.c_str(), video->path.c_str()) != 0) {
+        *error = "Can't write " + video->path + ": " + std::strerror(errno);
+        unlink(video->temporary.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void video_abort(VideoEncoder* video)
+{
+    if (video->pid > 0) {
+        kill(video->pid, SIGTERM);
+        if (video->fd >= 0)
+            close(video->fd);
+        wait_status(video->pid);
+    }
+    video->fd = -1;
+    video->pid = -1;
+    unlink(video->temporary.c_str());
+}

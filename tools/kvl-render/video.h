@@ -1,0 +1,40 @@
+// video.h -- an ffmpeg process that encodes raw RGB frames with the soundtrack into an MP4.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <sys/types.h>
+
+struct VideoEncoder {
+    pid_t       pid = -1;
+    int         fd = -1;         // write end of ffmpeg's standard input
+    std::string path;            // the finished file's name
+    std::string temporary;       // where ffmpeg writes until the run has succeeded
+};
+
+struct VideoSettings {
+    int         width, height;
+    double      fps;
+    std::string music_path;
+    double      audio_start;     // seconds into the soundtrack at the first frame
+    double      duration;        // seconds of soundtrack to take: the frames' length
+};
+
+// Starts ffmpeg (found on PATH, run with an argument vector, no shell) reading width x height
+// RGB24 frames from a pipe, muxing H.264 (yuv420p) with the soundtrack as AAC into an MP4 at a
+// temporary name beside path. 0 with a message in *error when ffmpeg cannot be started,
+// naming ffmpeg when it is missing.
+int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& settings,
+                std::string* error);
+
+// Hands one frame of width * height * 3 bytes to ffmpeg. 0 when ffmpeg no longer takes them; the
+// caller then ends the run with video_finish, which tells why.
+int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size);
+
+// Ends the input, waits for ffmpeg and, when it succeeded and took every frame (complete), renames
+// the file to its final name. 0 with a message otherwise; then no file is left behind.
+int video_finish(VideoEncoder* video, bool complete, std::string* error);
+
+// Stops ffmpeg and removes its unfinished file.
+void video_abort(VideoEncoder* video);
