@@ -12,19 +12,18 @@ namespace {
 
 constexpr int max_name_length = 27;   // a stored name needs its zero byte inside 28 bytes
 
-// The one open package. Written only by package_open (and only when the whole file checked
-// out), read by everything else. entries comes from calloc and holds entry_count records.
+// The one open package. Written by package_open: the package fields only when the whole file
+// checked out, error on every call (the one field a failed open changes). Read by everything
+// else. entries comes from calloc and holds entry_count records.
 struct PackageState {
     std::string   path;
     std::int32_t  file_size = 0;
     std::int32_t  entry_count = 0;
     PackageEntry* entries = nullptr;
+    std::string   error;   // why the last open failed; empty after a success
     std::int32_t  first_letter_index[256] = {};
 };
 PackageState g_package;
-
-// Why the last package_open failed; empty after a success.
-std::string g_error;
 
 std::int32_t read_i32le(const unsigned char* b)
 {
@@ -76,7 +75,7 @@ int fail(const char* why, FILE* f = nullptr, void* block = nullptr)
 {
     if (f) std::fclose(f);
     std::free(block);
-    g_error = why;
+    g_package.error = why;
     return 0;
 }
 
@@ -124,11 +123,11 @@ int package_open(const char* path)
     g_package.entry_count = entry_count;
     g_package.entries = entries;
     build_first_letter_index(g_package);
-    g_error.clear();
+    g_package.error.clear();
     return 1;
 }
 
-const char* package_error() { return g_error.c_str(); }
+const char* package_error() { return g_package.error.c_str(); }
 
 int package_find(const char* name)
 {
