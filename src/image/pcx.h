@@ -6,9 +6,10 @@
 // pixels (the caller frees it with bitmap_free) and writes its colours into *palette_out:
 // the header's 16 colours into entries 0-15, then the 256-colour palette after the 0x0C marker,
 // if one follows the image data. The fourth byte of each entry is never written.
-// Prints "%s(%d,%d)\n" (entry_name, width, height) to standard output for every picture of 8 bits
-// per pixel that it decodes.
+// Prints "%s(%d,%d)\n" (entry_name, width, height) to standard output for every picture it
+// returns.
 // Null, with nothing printed and the palette untouched, when the entry is absent, the picture is
-// not 8 bits per pixel, or its size is not 1..bitmap_max_side on each side. Null too when the
-// stream ends inside the image data.
+// not 8 bits per pixel, or its size is not 1..bitmap_max_side on each side; likewise when the
+// stream ends inside the 128-byte header or inside the image data. The marker is searched up to
+// the end of the package file; a 256-colour palette cut short there sets only its whole colours.
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out);
