@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -30,14 +31,26 @@ inline void put_f32(Bytes& b, float f)
     put_i32(b, static_cast<std::int32_t>(u));
 }
 
-// A fresh path in the temporary folder; the file is removed when the test process ends only if
-// the test removes it, so names carry the process id to keep parallel runs apart.
+// A fresh path in the temporary folder; names carry the process id to keep parallel runs apart.
+// Every path handed out is removed when the test process exits.
+inline std::vector<std::string>& fixture_paths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 inline std::string fixture_path(const std::string& stem)
 {
     static int counter = 0;
+    if (counter == 0)
+        std::atexit([] {
+            for (const auto& p : fixture_paths()) std::remove(p.c_str());
+        });
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/kvl-test-" + std::to_string(getpid()) + "-" +
-           std::to_string(counter++) + "-" + stem;
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kvl-test-" +
+                       std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + stem;
+    fixture_paths().push_back(path);
+    return path;
 }
 
 inline void write_file(const std::string& path, const Bytes& bytes)
