@@ -1,0 +1,85 @@
+// fuzz_animation.cpp -- any bytes as a package: every .ani entry in it is loaded with its pictures
+// and, when it loads, drawn at a few frames into a small bitmap and into an 800x600 frame.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "anim/animation.h"
+#include "anim/render.h"
+#include "anim_fixtures.h"
+#include "fuzz_common.h"
+#include "package/package.h"
+
+namespace {
+
+bool is_animation_name(const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    return n >= 4 && std::strcmp(name + n - 4, ".ani") == 0;
+}
+
+void check_loaded(const Animation& a)
+{
+    FUZZ_REQUIRE(a.frame_count >= 0 && a.frame_count <= 65535);
+    FUZZ_REQUIRE(a.object_count >= 0 && a.object_count <= 65535);
+    FUZZ_REQUIRE(a.objects != nullptr);
+    for (int k = 1; k < a.object_count; ++k) {
+        const AnimObject& o = a.objects[k];
+        FUZZ_REQUIRE(o.sprite && o.work && o.hidden && o.x && o.y && o.angle);
+        FUZZ_REQUIRE(o.sprite->width == o.sprite->height);
+        FUZZ_REQUIRE(o.work->width == o.sprite->width && o.work->height == o.sprite->height);
+        FUZZ_REQUIRE(std::memcmp(o.work->pixels, o.sprite->pixels, std::size_t(o.work->width) * o.work->height) == 0);
+        FUZZ_REQUIRE(o.track.key_count == a.frame_count && o.track.loop == 0 && o.track.repeat == 0);
+        FUZZ_REQUIRE(o.x[a.frame_count] == 0.0f && o.y[a.frame_count] == 0.0f && o.angle[a.frame_count] == 0.0f);
+    }
+}
+
+// Drawing turns every visible sprite square in full; squares of a few thousand pixels a side
+// (a large picture, empty or not, is legal) would make each run take seconds and find nothing new.
+bool cheap_to_draw(const Animation& a)
+{
+    for (int k = 1; k < a.object_count; ++k)
+        if (a.objects[k].sprite->width > 1024) return false;
+    return true;
+}
+
+void draw(Animation* a, Bitmap* small, Bitmap* frame)
+{
+    const float f = static_cast<float>(a->frame_count);
+    const float frames[] = {0.0f, 0.5f, f - 1.0f, f - 0.25f, f, -3.0f, 1e9f,
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (float t : frames) {
+        draw_animation(a, small, t);
+        draw_animation(a, frame, t);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    quiet_stdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Bitmap* small = bitmap_create(61, 47, nullptr);
+    static Bitmap* frame = bitmap_create(800, 600, nullptr);
+
+    const std::string path = memory_file(data, size);
+    if (!package_open(path.c_str())) return 0;
+    const PackageEntry* entries = package_entries();
+    int loaded = 0;
+    for (int i = 0; i < package_entry_count() && loaded < 3; ++i) {
+        if (!is_animation_name(entries[i].name)) continue;
+        ++loaded;
+        AnimationPtr a(load_animation(entries[i].name));
+        if (!a) continue;
+        check_loaded(*a);
+        if (cheap_to_draw(*a)) draw(a.get(), small, frame);
+    }
+    return 0;
+}
