@@ -56,6 +56,8 @@ double spline_mid(const std::vector<float>& v, int j)
 std::string scene_summary(const Scene& s)
 {
     double turn = 0, stray_px = 0, stray_turn = 0;
+    std::size_t worst_slot = 0;
+    int worst_frame = 0;
     for (const SceneObject& o : s.objects) {
         double lo = o.angle[0], hi = o.angle[0];
         for (float a : o.angle) lo = std::min<double>(lo, a), hi = std::max<double>(hi, a);
@@ -63,8 +65,11 @@ std::string scene_summary(const Scene& s)
         for (int j = 0; j + 2 < s.frame_count; ++j) {
             if (o.hidden[j]) continue;
             const double e = std::max(std::fabs(spline_mid(o.x, j) - o.mid_x[j]), std::fabs(spline_mid(o.y, j) - o.mid_y[j]));
-            if (getenv("KVL_GEN_DEBUG") && e > 10) fprintf(stderr, "%s slot %zu frame %d stray %.1f px\n", s.name.c_str(), &o - &s.objects[0] + 1, j, e);
-            stray_px = std::max(stray_px, e);
+            if (e > stray_px) {
+                stray_px = e;
+                worst_slot = static_cast<std::size_t>(&o - &s.objects[0]) + 1;
+                worst_frame = j;
+            }
             stray_turn = std::max(stray_turn, std::fabs(spline_mid(o.angle, j) - o.mid_angle[j]));
         }
     }
@@ -72,9 +77,10 @@ std::string scene_summary(const Scene& s)
     for (const FigureInfo& f : s.figures) figures += " " + f.name + ":" + std::to_string(f.slots.size());
     char line[512];
     std::snprintf(line, sizeof line,
-                  "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px %5.1f units figures%s",
-                  s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(),
-                  distinct_colours(s.palette), turn, stray_px, stray_turn, figures.c_str());
+                  "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px (slot %zu, "
+                  "frame %d) %5.1f units figures%s",
+                  s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(), distinct_colours(s.palette), turn,
+                  stray_px, worst_slot, worst_frame, stray_turn, figures.c_str());
     return line;
 }
 

@@ -453,11 +453,11 @@ Scene scene_nugeta()
         const Vec2 above{300, 90}, in_jar{250, 400}, on_bread{470, 470};
         Vec2 tip = lerp(above, in_jar, smooth(t, 120.5, 122.5));
         tip = lerp(tip, on_bread, smooth(t, 122.8, 124.5));
-        const double spreading = smooth(t, 124.3, 124.8) * (1 - smooth(t, 126.6, 127.2));
+        const double spreading = smooth(t, 124.3, 124.8) * (1 - smooth(t, 125.8, 126.6));
         tip.x += 36 * spreading * wave(t - 124.5, 2.0);
-        tip = lerp(tip, Vec2{900, -100}, smooth(t, 127, 129.2));
+        tip = lerp(tip, Vec2{900, -100}, smooth(t, 127.4, 129.4));
         const double knife_turn = lerp(30, -20, smooth(t, 122.8, 124.5)) + 50 * spreading * wave(t - 124.5, 2.0) * 0.3 +
-                                  256 * smooth(t, 127, 129.2);
+                                  256 * smooth(t, 127.4, 129.4);
         f.place(knife_slot, tip, knife_turn, "tip");
 
         // The kid watches, bouncing; at 127 s takes the bread and from 128 s jumps for joy with it.
