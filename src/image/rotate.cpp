@@ -74,43 +74,67 @@ Box nonzero_box(const Bitmap* src)
     return b;
 }
 
-// Floor division by a step d fixed for the whole call: estimated through the precomputed 1.0 / d,
-// then corrected by its remainder. The estimate is off by at most one, so the result is exact
-// without an integer division per row.
-struct Divider {
-    std::int64_t d;
-    double inv;
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
 
-    std::int64_t floor_div(std::int64_t a) const
+// floor((a0 + j * delta) / d) for j = 0, 1, 2, ..., with d > 0: divided once, then carried from
+// one j to the next as quotient and remainder, exactly and without a division.
+struct FloorSteps {
+    std::int64_t q, r, d, dq, dr;
+
+    FloorSteps(std::int64_t a0, std::int64_t delta, std::int64_t divisor)
+        : q(floor_div(a0, divisor)), r(a0 - q * divisor), d(divisor), dq(floor_div(delta, divisor)),
+          dr(delta - dq * divisor)
     {
-        const double t = double(a) * inv;
-        std::int64_t q = std::int64_t(t);
-        if (double(q) > t)
-            --q;
-        const std::int64_t r = a - q * d;
-        if (d > 0) {
-            if (r < 0) --q;
-            else if (r >= d) ++q;
-        } else {
-            if (r > 0) --q;
-            else if (r <= d) ++q;
-        }
-        return q;
     }
 
-    // Narrows [lo, hi] to the steps i for which p + i * d lies in [min, max].
-    void clamp(std::int64_t p, std::int64_t min, std::int64_t max, std::int64_t& lo, std::int64_t& hi) const
+    void next()
     {
-        if (d == 0) {
-            if (p < min || p > max)
+        r += dr;
+        const bool carry = r >= d;      // taken in no steady pattern: kept free of a branch
+        r -= carry ? d : 0;
+        q += dq + carry;
+    }
+};
+
+// Along one source axis: for destination row j the position at the bbox's column i is
+// p0 + j * row_step + i * d, and the row's span must keep it within [min, max]. The first and
+// last such i are floor divisions whose numerators change by a fixed amount per row.
+class AxisLimits {
+public:
+    AxisLimits(std::int64_t p0, std::int64_t row_step, std::int64_t d, std::int64_t min, std::int64_t max)
+        : p_(p0), row_step_(row_step), min_(min), max_(max), moving_(d != 0),
+          first_((p0 - (d > 0 ? min : max)) * sign(d), row_step * sign(d), moving_ ? d * sign(d) : 1),
+          last_(((d > 0 ? max : min) - p0) * sign(d), -row_step * sign(d), moving_ ? d * sign(d) : 1)
+    {
+    }
+
+    // Narrows [lo, hi] to this row's columns inside the limits; then moves on to the next row.
+    void narrow_and_advance(std::int64_t& lo, std::int64_t& hi)
+    {
+        if (!moving_) {
+            if (p_ < min_ || p_ > max_)
                 hi = lo - 1;
+            p_ += row_step_;
             return;
         }
-        const std::int64_t first = -floor_div(p - (d > 0 ? min : max));
-        const std::int64_t last = floor_div((d > 0 ? max : min) - p);
-        lo = std::max(lo, first);
-        hi = std::min(hi, last);
+        lo = std::max(lo, -first_.q);
+        hi = std::min(hi, last_.q);
+        first_.next();
+        last_.next();
     }
+
+private:
+    static std::int64_t sign(std::int64_t d) { return d < 0 ? -1 : 1; }
+
+    std::int64_t p_, row_step_, min_, max_;
+    bool moving_;
+    FloorSteps first_, last_;
 };
 
 // Writes n source pixels along a span: uv holds v << 32 | u in 16.16 fixed point, every position
@@ -195,7 +219,7 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     // the columns whose source position falls in the nonzero box, so its loop needs no tests.
     const std::int64_t umin = std::int64_t(box.left) << 16, umax = (std::int64_t(box.right) << 16) - 1;
     const std::int64_t vmin = std::int64_t(box.top) << 16, vmax = (std::int64_t(box.bottom) << 16) - 1;
-    const Divider across_u{dux, dux ? 1.0 / dux : 0.0}, across_v{dvx, dvx ? 1.0 / dvx : 0.0};
+    AxisLimits across_u(U, duy, dux, umin, umax), across_v(V, dvy, dvx, vmin, vmax);
     // Inside a span u and v are at least 0 and below 2^31, so both ride in one 64-bit word
     // (v in the high half) and one addition steps them together without a carry between them.
     const std::uint64_t step = (std::uint64_t(std::int64_t(dvx)) << 32) + std::uint64_t(std::int64_t(dux));
@@ -205,8 +229,8 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
         const std::int32_t uj = static_cast<std::int32_t>(U + j * duy);
         const std::int32_t vj = static_cast<std::int32_t>(V + j * dvy);
         std::int64_t lo = 0, hi = w - 1;
-        across_u.clamp(uj, umin, umax, lo, hi);
-        across_v.clamp(vj, vmin, vmax, lo, hi);
+        across_u.narrow_and_advance(lo, hi);
+        across_v.narrow_and_advance(lo, hi);
         if (lo > hi) {
             std::memset(row, 0, std::size_t(DW));
             continue;
