@@ -17,6 +17,14 @@ bool has_upper(const char* s)
     return false;
 }
 
+// The name as the lookup compares it: A-Z lowered, every other byte as it is.
+std::string lowered(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return name;
+}
+
 // Strictly ascending in byte order, with no letter the lookup would lower: the directories the
 // lookup is specified for, on which every entry must be found.
 bool well_formed(const PackageEntry* e, int count)
@@ -80,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const PackageEntry& e = entries[i];
         const int found = package_find(e.name);
         FUZZ_REQUIRE(found >= -1 && found < count);
-        if (found >= 0) FUZZ_REQUIRE(std::strcmp(entries[found].name, e.name) == 0);
+        if (found >= 0) FUZZ_REQUIRE(entries[found].name == lowered(e.name));
         if (sorted) FUZZ_REQUIRE(found == i);
         read_entry(e.name, found, static_cast<long>(size), offsets_ascending);
 
@@ -90,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char& c : upper)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (!has_upper(e.name)) FUZZ_REQUIRE(package_find(upper.c_str()) == found);
-        const int longer = package_find((std::string(e.name) + "~").c_str());
-        if (longer >= 0) FUZZ_REQUIRE(std::strcmp(entries[longer].name, (std::string(e.name) + "~").c_str()) == 0);
+        const std::string one_more = std::string(e.name) + "~";
+        const int longer = package_find(one_more.c_str());
+        if (longer >= 0) FUZZ_REQUIRE(entries[longer].name == lowered(one_more));
         FUZZ_REQUIRE(package_find((std::string(e.name) + std::string(28, 'x')).c_str()) == -1);
     }
     FUZZ_REQUIRE(package_find("") == -1 || entries[package_find("")].name[0] == 0);
