@@ -42,10 +42,14 @@ inline std::vector<std::string>& fixture_paths()
 inline std::string fixture_path(const std::string& stem)
 {
     static int counter = 0;
-    if (counter == 0)
+    if (counter == 0) {
+        // The list is made before the handler is registered, so it is destroyed after the
+        // handler has run.
+        fixture_paths();
         std::atexit([] {
             for (const auto& p : fixture_paths()) std::remove(p.c_str());
         });
+    }
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kvl-test-" +
                        std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + stem;
