@@ -171,15 +171,15 @@ FixtureEntries fixture_entries()
     return entries;
 }
 
-// The generated show's package, written once per test process and removed when it ends.
+// The generated show's package, written once per test process.
 const std::string& fixture_package()
 {
-    static const struct PackageFile {
-        std::string path = fixture_path("show.dat");
-        PackageFile() { write_file(path, package_bytes(fixture_entries())); }
-        ~PackageFile() { unlink(path.c_str()); }
-    } file;
-    return file.path;
+    static const std::string path = [] {
+        const std::string p = fixture_path("show.dat");
+        write_file(p, package_bytes(fixture_entries()));
+        return p;
+    }();
+    return path;
 }
 
 // The same show loaded in this process, for drawing what the tool should have drawn.
