@@ -1,8 +1,6 @@
 // font.cpp -- the label font: 5x7 glyphs written out as rows of '#'.
 #include "font.h"
 
-#include <cstring>
-
 namespace {
 
 struct Glyph {
@@ -90,10 +88,4 @@ void font_draw(std::uint8_t* rgb, int width, int height, int x, int y, const cha
                     }
             }
     }
-}
-
-int font_text_width(const char* text, int scale)
-{
-    const int n = static_cast<int>(std::strlen(text));
-    return n == 0 ? 0 : (n * font_advance - 1) * scale;
 }

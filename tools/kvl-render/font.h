@@ -12,6 +12,3 @@ constexpr int font_advance = 6;   // glyph width and one blank column
 // as small letters.
 void font_draw(std::uint8_t* rgb, int width, int height, int x, int y, const char* text, int scale,
                std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-
-// Width in pixels of text drawn at scale.
-int font_text_width(const char* text, int scale);
