@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# damaged_media.sh -- damaged packages through the headless show and "kvl-pack check": each gives
-# one line naming the file and the problem, the documented exit status, and leaves no file behind.
+# damaged_media.sh -- damaged packages through the headless show, "kvl-pack check" and
+# "kvl-render still": each gives one line naming the file and the problem, the documented exit
+# status, and leaves no file behind.
 # labels: tools
 # timeout: 300
 set -euo pipefail
@@ -8,8 +9,9 @@ set -euo pipefail
 : "${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder with the built programs}"
 KOVALIN="$KVL_BIN_DIR/kovalin"
 KVL_PACK="$KVL_BIN_DIR/kvl-pack"
+KVL_RENDER="$KVL_BIN_DIR/kvl-render"
 DAMAGE="$KVL_BIN_DIR/kvl-damage"
-for p in "$KOVALIN" "$KVL_PACK" "$DAMAGE"; do
+for p in "$KOVALIN" "$KVL_PACK" "$KVL_RENDER" "$DAMAGE"; do
     [ -x "$p" ] || { echo "FAIL: no $p" >&2; exit 1; }
 done
 
@@ -38,7 +40,7 @@ run() {
     [ "$rc" -lt 128 ] || bad "$(basename "$1") died of signal $((rc - 128))"
     grep -q "AddressSanitizer\|runtime error:" "$T/err.txt" && bad "$(basename "$1"): sanitizer report: $err"
     local left
-    left="$(leftovers)"
+    left="$(leftovers | grep -vx still.png || true)"
     [ -z "$left" ] || bad "$(basename "$1") left files behind: $left"
     return 0
 }
@@ -70,8 +72,26 @@ check_case() {
         # Every problem is one line that begins with the package's name.
         [ -z "$(grep -v "^kvl.dat: " "$T/out.txt")" ] || bad "kvl-pack check wrote lines not naming the file: \"$out\""
     fi
-    printf '%-28s | show: %-62s | check (%d): %s\n' "$case" "${show_said#Error: }" "$rc" \
-        "$(head -n1 "$T/out.txt" | cut -c1-90)"
+    local check_said check_rc=$rc
+    check_said="$(head -n1 "$T/out.txt" | cut -c1-90)"
+
+    # A still at 100 s, where baba4.ani plays: the show's own loading, so the show's messages.
+    run "$KVL_RENDER" still 100 still.png
+    if [ "$show_line" != - ]; then
+        [ "$rc" -eq 1 ] || bad "kvl-render still exited $rc, expected 1"
+        grep -qxF "kvl-render: $show_line" "$T/err.txt" || bad "kvl-render said \"$err\", expected \"kvl-render: $show_line\""
+    else
+        [ "$rc" -eq 0 ] || bad "kvl-render still exited $rc on a package that loads: \"$err\""
+    fi
+    local still=none
+    if [ -f "$T/run/still.png" ]; then
+        still="$(identify -format '%m %wx%h' "$T/run/still.png" 2>&1 || true)"
+        [ "$rc" -eq 0 ] || bad "kvl-render failed but wrote still.png"
+    fi
+    [ "$rc" -ne 0 ] || [ "$still" = "PNG 800x600" ] || bad "kvl-render wrote no 800x600 PNG: $still"
+
+    printf '%-27s | show: %-51s | check %d: %-60s | render %d\n' "$case" "${show_said#Error: }" \
+        "$check_rc" "${check_said#kvl.dat: }" "$rc"
 }
 
 # The undamaged package first: it loads whole and checks clean.
