@@ -54,6 +54,13 @@ std::vector<Entry> edited(const std::string& name, const std::function<void(Byte
     return entries;
 }
 
+std::vector<Entry> with_extra(const std::string& name, const Bytes& data)
+{
+    std::vector<Entry> entries = show_entries();
+    entries.push_back({name, data});
+    return entries;
+}
+
 std::vector<Entry> without(const std::string& name)
 {
     std::vector<Entry> entries = show_entries();
@@ -130,6 +137,10 @@ std::vector<Case> damaged_cases()
          cant_load("baba1.ani"), "offset 4 outside the data", 1},
         {"name-unterminated", with_record(4, [](Bytes& b, std::size_t at) { std::memset(&b[at + 4], 'q', 28); }),
          cant_open("name without its zero byte"), "name without its zero byte in 28 bytes", 1},
+        // An extra entry the lookup can never find (upper case) whose name holds a line break: the
+        // show does not miss it, the check names it on one line.
+        {"name-line-break-upper-case", package_bytes(with_extra("\nUp", {1, 2, 3})), "-",
+         "entry 0 \"\\x0aUp\": name has upper-case letters, which the lookup can never find; use \"\\x0aup\"", 1},
         // Two neighbouring records swapped whole: the order breaks and the offsets go down.
         {"records-swapped",
          with_record(0, [](Bytes& b, std::size_t at) { std::swap_ranges(&b[at], &b[at + 32], &b[at + 32]); }),
@@ -237,6 +248,9 @@ int write_seeds(const std::string& dir)
         {"pcx", "odd-size", pcx_picture(13, 1, 200)},
         {"animation", "small", small_anim},
         {"animation", "one-show-animation", package_bytes(one_show_animation)},
+        {"pack_check", "small", small_anim},
+        {"pack_check", "one-show-animation", package_bytes(one_show_animation)},
+        {"pack_check", "letters", package_bytes({{"a", {1}}, {"ab", {2}}, {"b", {}}, {"zz/y", {3, 4, 5}}, {"~", {6}}})},
         {"track", "open", track_seed(0, {{0, 0, 0, 0}, {10, 5, 64, 1}, {40, -5, 128, 2}}, {0.5f, 1.5f, 2.5f, -1})},
         {"track", "looped",
          track_seed(1, {{0, 0, 0, 0}, {10, 1, 1, 1}, {30, 2, 2, 2}, {20, 3, 3, 3}, {0, 0, 0, 4}}, {6.5f, -1, 4})},
