@@ -13,8 +13,13 @@ cd "$WORK/show"
 SHOW_PID=$!
 answer_question alt+y
 win="$(wait_window Kovalin 60)" || fail "no window named Kovalin"
-sleep 1.5
-geometry="$(xdotool getwindowgeometry "$win")"
+# The window manager may take a moment to give the window the whole screen.
+geometry=""
+for _ in $(seq 1 50); do
+    geometry="$(xdotool getwindowgeometry "$win" 2>/dev/null || true)"
+    if echo "$geometry" | grep -q "Geometry: 1024x768"; then break; fi
+    sleep 0.2
+done
 echo "$geometry"
 echo "$geometry" | grep -q "Geometry: 1024x768" || fail "not full screen: $geometry"
 import -window root "$WORK/shot.png"
