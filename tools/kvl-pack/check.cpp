@@ -90,8 +90,9 @@ std::vector<std::string> check_package_structure(const std::string& path)
         if (!e.terminated) {
             problems.push_back(who + "name without its zero byte in 28 bytes");
         } else {
+            // The problem may quote a spelling of the name, which needs the same escaping.
             const std::string name_problem = pack_name_problem(e.name);
-            if (!name_problem.empty()) problems.push_back(who + name_problem);
+            if (!name_problem.empty()) problems.push_back(who + printable_name(name_problem));
         }
         if (e.offset < directory_end || e.offset > size) {
             problems.push_back(who + "offset " + std::to_string(e.offset) + " outside the data (" +
