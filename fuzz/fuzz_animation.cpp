@@ -14,12 +14,6 @@
 
 namespace {
 
-bool is_animation_name(const char* name)
-{
-    const std::size_t n = std::strlen(name);
-    return n >= 4 && std::strcmp(name + n - 4, ".ani") == 0;
-}
-
 void check_loaded(const Animation& a)
 {
     FUZZ_REQUIRE(a.frame_count >= 0 && a.frame_count <= 65535);
@@ -34,15 +28,6 @@ void check_loaded(const Animation& a)
         FUZZ_REQUIRE(o.track.key_count == a.frame_count && o.track.loop == 0 && o.track.repeat == 0);
         FUZZ_REQUIRE(o.x[a.frame_count] == 0.0f && o.y[a.frame_count] == 0.0f && o.angle[a.frame_count] == 0.0f);
     }
-}
-
-// Drawing turns every visible sprite square in full; squares of a few thousand pixels a side
-// (a large picture, empty or not, is legal) would make each run take seconds and find nothing new.
-bool cheap_to_draw(const Animation& a)
-{
-    for (int k = 1; k < a.object_count; ++k)
-        if (a.objects[k].sprite->width > 1024) return false;
-    return true;
 }
 
 void draw(Animation* a, Bitmap* small, Bitmap* frame)
@@ -70,16 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Bitmap* frame = bitmap_create(800, 600, nullptr);
 
     const std::string path = memory_file(data, size);
-    if (!package_open(path.c_str())) return 0;
+    if (!package_open(path.c_str()) || declares_large_picture(data, size)) return 0;
     const PackageEntry* entries = package_entries();
     int loaded = 0;
     for (int i = 0; i < package_entry_count() && loaded < 3; ++i) {
-        if (!is_animation_name(entries[i].name)) continue;
+        if (!ends_with(entries[i].name, ".ani")) continue;
         ++loaded;
         AnimationPtr a(load_animation(entries[i].name));
         if (!a) continue;
         check_loaded(*a);
-        if (cheap_to_draw(*a)) draw(a.get(), small, frame);
+        draw(a.get(), small, frame);
     }
     return 0;
 }
