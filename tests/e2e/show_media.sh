@@ -43,4 +43,22 @@ awk -v l="$lufs" 'BEGIN { exit !(l >= -15 && l <= -13) }' || fail "integrated lo
 for p in $peaks; do
     awk -v p="$p" 'BEGIN { exit !(p < -1) }' || fail "peak $p dBFS"
 done
+# Every section change of the music starts with a cymbal exactly on its scene change: the
+# sharpest rise of high-frequency energy within 50 ms either side lies within 3 ms of it.
+for t in 19 33 55 73 89 104 118 130 142 150; do
+    onset=$(ffmpeg -v error -i "$T/a/kvl.mp3" -ss "$(awk -v t="$t" 'BEGIN { print t - 0.05 }')" -t 0.1 -ac 1 -f s16le - |
+        od -An -v -td2 -w2 | awk '
+            { x[n++] = $1 }
+            END {
+                w = 88                                   # 2 ms windows, one every 1 ms
+                for (s = 0; s + w < n; s += 44) {
+                    e = 0
+                    for (i = s + 1; i < s + w; i++) { d = x[i] - x[i - 1]; e += d * d }
+                    en[k++] = e / w + 1
+                }
+                for (j = 3; j < k; j++) if (en[j] / en[j - 3] > best) { best = en[j] / en[j - 3]; at = j }
+                print at - 50                             # milliseconds from the scene change
+            }')
+    [ "${onset#-}" -le 3 ] || fail "music changes section ${onset} ms off the scene change at $t s"
+done
 echo "ok: $seconds s, $lufs LUFS, peaks $(echo $peaks) dBFS"

@@ -19,5 +19,6 @@ std::vector<PackFile> package_files(const std::vector<Scene>& scenes);
 
 // One line of figures for a scene: objects, frames, figures and their pieces, the largest turn
 // any object makes, distinct colours, and how far the spline the show draws strays from the
-// motion between keys (pixels, with the object and frame where it strays most; turn units).
+// motion between keys (pixels, with the object and frame where it strays most; turn units), and
+// the largest total of square pixels the renderer turns in one frame.
 std::string scene_summary(const Scene& scene);

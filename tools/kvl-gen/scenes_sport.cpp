@@ -380,8 +380,8 @@ Scene scene_formule()
 
         // 142-145 s: both cars roll in and wait at the line; 145 s: off they go, out on the right,
         // round again from the left (hidden while off screen) and the blue car takes the lead.
-        auto drive = [&](const Car& c, double x, double tilt, double lap_time) {
-            const double y = 470 + 2 * wave(t, 0.6, x * 0.01) * (1 - race);
+        auto drive = [&](const Car& c, double x, double tilt, double lap_time, double lane) {
+            const double y = lane + 2 * wave(t, 0.6, x * 0.01) * (1 - race);
             f.place(c.body, {x, y}, tilt, "mid");
             const Vec2 rear = f.where(c.body, "rear"), front = f.where(c.body, "front");
             const double roll = x / (2 * pi * 24 * 1.3) * 256;
@@ -402,7 +402,7 @@ Scene scene_formule()
         };
         const double red_x = lap_x(147.2, -260, 180, 1250, -400, 560);
         const double blue_x = lap_x(147.4, -420, 20, 1250, -500, 720);
-        drive(blue_car, blue_x, -2 * race * (1 - smooth(t, 146, 147)), 147.4);
-        drive(red_car, red_x, -3 * race * (1 - smooth(t, 146, 147)), 147.2);
+        drive(blue_car, blue_x, -2 * race * (1 - smooth(t, 146, 147)), 147.4, 440);
+        drive(red_car, red_x, -3 * race * (1 - smooth(t, 146, 147)), 147.2, 490);
     });
 }

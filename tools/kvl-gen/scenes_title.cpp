@@ -233,11 +233,10 @@ Scene scene_konec()
 
 Scene scene_roruve()
 {
-    enum { skin, hair, dress, shawl, stockings, shoes, moon, gold, ice, cloud, rod, blush, night };
+    enum { skin, hair, dress, shawl, stockings, shoes, moon, gold, ice, cloud, rod, blush };
     const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
                                            {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
-                                           {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150},
-                                           {52, 62, 140}},
+                                           {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150}},
                                           {8, 10, 40});
     SceneBuilder sb(11, scene_frame_count(11), pal);
 
@@ -261,7 +260,6 @@ Scene scene_roruve()
     sb.picture("rod", picture_of({{capsule({0, 0}, {0, -150}, 3.5, 2), mat(rod)}, {circle({0, -20}, 7), mat(rod, ramp_mid - 3)}},
                                  {{"grip", {0, -4}}, {"tip", {0, -150}}}));
     Layers catch_pic{{capsule({0, 0}, {0, 110}, 0.9), flat(grey_index(12))}};
-    Picture star_pic = draw_star(gold, 18);
     std::vector<Vec2> v;
     for (int k = 0; k < 10; ++k) {
         const double a = -pi / 2 + pi * k / 5;
@@ -297,7 +295,6 @@ Scene scene_roruve()
     hold(sb, g, rod_slot, "grip", g.fb, "hand");
     hold(sb, g, line, "top", rod_slot, "tip");
     const int cloud_b = sb.object("cloud");
-    (void)night;
 
     const Vec2 spots[] = {{90, 90}, {200, 220}, {690, 80}, {560, 170}, {740, 300}};
     return sb.build([&](Frame& f) {

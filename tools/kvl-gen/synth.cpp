@@ -474,7 +474,6 @@ void render_section(Buses& b, int index)
         const Chord& chord = chords[bar % chords.size()];
         const long bar_start = start + bar * 16 * step;
         const double bar_time = time_of(bar * 4);
-        const bool last_bar = bar == bars - 1;
         // The opening builds: pads alone, hats from 5 s, the full groove at 11 s.
         const double build = intro ? std::clamp(bar_time / 8.0, 0.15, 1.0) : 1.0;
         const bool grooving = !intro || bar_time >= 11.0;
@@ -528,7 +527,6 @@ void render_section(Buses& b, int index)
                 const int m = notes[up % notes.size()] + 12 * (up / static_cast<int>(notes.size()));
                 pluck(b.wet, s, beat_s * 0.2, m + 12, sec.harmony == 3 ? 0.06 : 0.09, k % 2 ? 0.4 : -0.4);
             }
-        (void)last_bar;
     }
 
     // Lead.
