@@ -13,9 +13,12 @@ T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Two runs side by side into two folders.
 mkdir "$T/a" "$T/b"
-"$GEN" --out "$T/a" 2>"$T/a.err" || fail "kvl-gen failed: $(cat "$T/a.err")"
+"$GEN" --out "$T/a" 2>"$T/a.err" &
+first=$!
 "$GEN" --out "$T/b" 2>/dev/null || fail "second kvl-gen run failed"
+wait "$first" || fail "kvl-gen failed: $(cat "$T/a.err")"
 for f in kvl.dat kvl.mp3; do
     [ -s "$T/a/$f" ] || fail "$f not written"
     cmp -s "$T/a/$f" "$T/b/$f" || fail "$f differs between two runs"
