@@ -1,5 +1,7 @@
 // scenes_title.cpp -- the opening title and the closing scenes' lettering.
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "font.h"
 #include "motion.h"
@@ -11,6 +13,45 @@ Picture draw_letter(char c, double pitch, double radius, const Material& m)
 {
     return picture_of({{glyph_shape(c, {0, 0}, pitch, radius), m}}, {{"base", {2 * pitch, 6 * pitch + radius}}});
 }
+
+namespace {
+
+// A soft glow of the ramp's darkest shades, brightest in the middle and fading through a dither
+// into the see-through black at its rim, with faint stars strewn over it. Drawn pixel by pixel:
+// the painter's shapes have hard edges, and a glow needs none.
+Picture draw_glow(int ramp, int star_ramp, double rx, double ry)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const int levels = 7;
+    Canvas c(static_cast<int>(2 * rx), static_cast<int>(2 * ry));
+    auto strength = [&](double x, double y) {
+        const double u = (x - rx) / rx, v = (y - ry) / ry;
+        return std::pow(clamp01(1.0 - (u * u + v * v)), 2.2);
+    };
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const int q = static_cast<int>(strength(x + 0.5, y + 0.5) * levels + (bayer[y % 4][x % 4] + 0.5) / 16);
+            if (q > 0) c.set(x, y, ramp_index(ramp, q - 1));
+        }
+    // A fixed sequence, so every run strews the same stars.
+    std::uint32_t seed = 0x2545F491u;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int k = 0; k < 90; ++k) {
+        const int x = 2 + next(c.w - 4), y = 2 + next(c.h - 4);
+        if (strength(x, y) < 0.08) continue;
+        const int bright = next(4);
+        c.set(x, y, ramp_index(star_ramp, 10 + bright));
+        if (bright == 3)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                c.set(x + dx, y + dy, ramp_index(star_ramp, ramp_mid));
+    }
+    return Picture{c, {}};
+}
+
+}  // namespace
 
 Scene scene_fanclub()
 {
@@ -31,6 +72,8 @@ Scene scene_fanclub()
         {"starbig", {90, 110}, 1.0, 0.0}, {"star", {700, 90}, -1.3, 0.3},  {"dot", {620, 520}, 0.8, 0.6},
         {"star", {150, 500}, 1.2, 0.5},   {"starbig", {720, 470}, -0.9, 0.2}, {"dot", {260, 70}, 1.1, 0.8},
     };
+    sb.picture("glow", draw_glow(violet, cream, 300, 170));
+    const int glow = sb.object("glow");
     std::vector<int> sparkle_slots;
     for (const Sparkle& s : sparkles) sparkle_slots.push_back(sb.object(s.pic));
     std::vector<int> confetti;
@@ -55,20 +98,35 @@ Scene scene_fanclub()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        // The glow and the stars are there from the first moment, so the show's fade from black
+        // brings up a picture; the glow barely drifts.
+        f.place(glow, {400 + 5 * wave(t, 12), 335 + 4 * wave(t, 9, 0.25)}, 0);
         for (std::size_t k = 0; k < sparkle_slots.size(); ++k) {
             const Sparkle& s = sparkles[k];
             const Vec2 drift{12 * wave(t, 9, s.phase), 10 * wave(t, 7, s.phase + 0.25)};
             f.place(sparkle_slots[k], s.at + drift, s.spin * 256 * t / 8.0);
-            // They come on one after another and then twinkle off now and then.
-            const bool on = t > 1.5 + 1.2 * k && (static_cast<int>(f.frame) + static_cast<int>(k)) % 7 != 0;
+            // Once the fade is over they twinkle off now and then.
+            const bool on = t < 2.5 || (static_cast<int>(f.frame) + static_cast<int>(k)) % 7 != 0;
             f.hide(sparkle_slots[k], !on);
         }
-        // Confetti falls, turning over, through the second half.
+        // A few pieces of confetti drift down slowly through the opening and leave at the bottom;
+        // through the second half confetti falls briskly from the top, turning over.
+        const Vec2 drift_from[] = {{250, 330}, {560, 130}, {690, 420}, {120, 220}, {420, 60}};
         for (std::size_t k = 0; k < confetti.size(); ++k) {
             const double start = 11.0 + 1.1 * k;
-            const double fall = (t - start) * 95;
-            f.place(confetti[k], {110 + 150.0 * k + 40 * wave(t, 3, 0.2 * k), -30 + fall}, 256 * (t - start) / 2.5 * (k % 2 ? 1 : -1));
-            f.hide(confetti[k], t < start);
+            // The drift reaches y 760 at `leave`, a second before the fall. The jump is hidden
+            // from up to two keys (two seconds) before it, when every drift here (under 60 px/s)
+            // is already below the screen.
+            const double leave = start - 1.0;
+            const double speed = (760 - drift_from[k].y) / leave;
+            const double dir = k % 2 ? 1 : -1;
+            const bool early = t < leave;
+            if (early)
+                f.place(confetti[k], {drift_from[k].x + 25 * wave(t, 7, 0.3 * k), drift_from[k].y + speed * t}, dir * 256 * t / 6);
+            else
+                f.place(confetti[k], {110 + 150.0 * k + 40 * wave(t, 3, 0.2 * k), -30 + (t - start) * 95}, dir * 256 * (t - start) / 2.5);
+            const bool jump = f.jump_near([&](double u) { return u < leave ? 0L : 1L; });
+            f.hide(confetti[k], jump || (!early && t < start));
         }
         const double spacing = 90, x0 = 400 - spacing * 3, base_y = 320;
         for (std::size_t k = 0; k < letters.size(); ++k) {
