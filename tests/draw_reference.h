@@ -1,0 +1,54 @@
+// draw_reference.h -- an animation drawn the plain way (reference rotation, byte-by-byte
+// transparent copy); the yardstick that tests and benchmarks hold draw_animation to.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "anim/animation.h"
+#include "anim/track.h"
+#include "image/bitmap.h"
+#include "image/rotate_reference.h"
+
+// Copies every nonzero pixel of src onto dst with src's top-left corner at (x, y), testing each
+// pixel against dst's edges.
+inline void transparent_copy_reference(const Bitmap* src, Bitmap* dst, std::int64_t x, std::int64_t y)
+{
+    for (std::int64_t j = 0; j < src->height; ++j) {
+        const std::int64_t ty = y + j;
+        if (ty < 0 || ty >= dst->height)
+            continue;
+        for (std::int64_t i = 0; i < src->width; ++i) {
+            const std::int64_t tx = x + i;
+            const std::uint8_t v = src->rows[j][i];
+            if (tx >= 0 && tx < dst->width && v != 0)
+                dst->rows[ty][tx] = v;
+        }
+    }
+}
+
+// What draw_animation must leave in the target and in every drawn object's work square: the
+// visible objects of frame index trunc(frame) (clamped into the animation's frames, 0 for NaN)
+// in slot order, each evaluated at frame, turned into its work square and copied at its
+// truncated position; objects whose values cannot be placed are skipped.
+inline void draw_animation_reference(Animation* animation, Bitmap* target, float frame)
+{
+    if (animation->frame_count <= 0)
+        return;
+    int n = 0;
+    if (frame >= static_cast<float>(animation->frame_count))
+        n = animation->frame_count - 1;
+    else if (frame >= 1.0f)
+        n = static_cast<int>(frame);
+    for (int j = 1; j < animation->object_count; ++j) {
+        AnimObject& o = animation->objects[j];
+        if (o.hidden[n])
+            continue;
+        float x, y, angle;
+        track_eval(&o.track, frame, &x, &y, &angle, nullptr);
+        constexpr float limit = 2147483648.0f;
+        if (!std::isfinite(angle) || !(x > -limit && x < limit && y > -limit && y < limit))
+            continue;
+        rotate_bitmap_reference(o.work, o.sprite, angle);
+        transparent_copy_reference(o.work, target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    }
+}
