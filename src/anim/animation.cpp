@@ -41,24 +41,6 @@ bool read_floats(FILE* f, float* dst, int count)
     return true;
 }
 
-// Releases everything a partly built animation holds; fields not yet allocated are null.
-void animation_free(Animation* a)
-{
-    if (a->objects)
-        for (int k = 0; k < a->object_count; ++k) {
-            AnimObject& o = a->objects[k];
-            bitmap_free(o.sprite);
-            bitmap_free(o.work);
-            std::free(o.hidden);
-            std::free(o.x);
-            std::free(o.y);
-            std::free(o.angle);
-            std::free(o.track.keys);
-        }
-    std::free(a->objects);
-    std::free(a);
-}
-
 // Reads the object's record up to its per-frame values, decodes its picture into the
 // animation's palette and builds the two squares. False when the picture cannot be used.
 bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
@@ -143,6 +125,25 @@ bool load(FILE* f, long long entry_size, Animation* a)
 }
 
 }  // namespace
+
+void animation_free(Animation* a)
+{
+    if (!a)
+        return;
+    if (a->objects)
+        for (int k = 0; k < a->object_count; ++k) {
+            AnimObject& o = a->objects[k];
+            bitmap_free(o.sprite);
+            bitmap_free(o.work);
+            std::free(o.hidden);
+            std::free(o.x);
+            std::free(o.y);
+            std::free(o.angle);
+            std::free(o.track.keys);
+        }
+    std::free(a->objects);
+    std::free(a);
+}
 
 Animation* load_animation(const char* entry_name)
 {

@@ -31,3 +31,8 @@ struct Animation {
 // zero byte, or names a picture that is missing, cannot be decoded or is too large for its
 // squares; nothing is left allocated then.
 Animation* load_animation(const char* entry_name);
+
+// Releases an animation and everything it owns; fields not allocated yet may be null. The show
+// keeps its animations until it ends and never calls this; the loader uses it when a load fails.
+// Null is ignored.
+void animation_free(Animation* animation);

@@ -82,3 +82,21 @@ answer_question() {
     sleep 0.3
     xdotool key --window "$box" "$key" 2>/dev/null || xdotool key "$key"
 }
+
+# Starts the show in a real window on the private X server, with silent audio, from the prepared
+# show folder; leaves its process id in SHOW_PID and its output in $WORK/out.txt and err.txt.
+start_show_in_window() {
+    unset SDL_VIDEODRIVER
+    export SDL_AUDIODRIVER=dummy
+    cd "$WORK/show"
+    "$KOVALIN" >"$WORK/out.txt" 2>"$WORK/err.txt" &
+    SHOW_PID=$!
+}
+
+# Waits for the show to end within $1 seconds and checks its status is 0.
+expect_clean_exit() {
+    wait_exit "$SHOW_PID" "$1" || fail "the show did not end within $1 s"
+    SHOW_PID=""
+    [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+}
+
