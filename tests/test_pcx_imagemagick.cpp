@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,22 +52,21 @@ std::vector<Rgb> imagemagick_colormap(const std::string& pcx)
 {
     std::vector<Rgb> map;
     std::istringstream text(read_command("identify -verbose '" + pcx + "'"));
-    const std::regex entry(R"(^\s*(\d+): \(\s*(\d+),\s*(\d+),\s*(\d+)\))");
     bool inside = false;
     for (std::string line; std::getline(text, line);) {
         if (line.find("Colormap:") != std::string::npos) {
             inside = true;
             continue;
         }
-        std::smatch m;
         if (!inside)
             continue;
-        if (!std::regex_search(line, m, entry))
+        // Lines read "  index: (  r,  g,  b) #RRGGBB ...".
+        unsigned index, r, g, b;
+        if (std::sscanf(line.c_str(), " %u: ( %u , %u , %u )", &index, &r, &g, &b) != 4)
             break;
-        if (std::stoul(m[1]) != map.size())
+        if (index != map.size())
             break;
-        map.push_back({std::uint8_t(std::stoi(m[2])), std::uint8_t(std::stoi(m[3])),
-                       std::uint8_t(std::stoi(m[4]))});
+        map.push_back({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
     }
     return map;
 }
