@@ -128,5 +128,5 @@ TEST(ShowLoad, ReportsTheFileAndTheProblem)
         if (it->first == "baba4.ani") { entries.erase(it); break; }
     open_fixture_package(entries);
     EXPECT_EQ(show_load(&show, package_path(), &error), 0);
-    EXPECT_EQ(error, "Can't load baba4.ani!");
+    EXPECT_EQ(error, "Can't load baba4.ani (not in the package)!");
 }

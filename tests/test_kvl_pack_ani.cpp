@@ -134,8 +134,15 @@ TEST(KvlPackCheck, ShowAnimationsNeedMoreFramesThanTheScheduleAsks)
         }
     }
 
-    // Without all twelve the package is not the show's, and frame counts are not compared.
+    // A package with some of the show's animations is meant for the show: a missing one is a
+    // problem, and the others are still held to their frame counts.
     FixtureEntries eleven;
-    for (int a = 1; a < 12; ++a) eleven.push_back({show_names[a], header_only(1)});
-    EXPECT_EQ(check(eleven).status, 0);
+    for (int a = 1; a < 12; ++a) eleven.push_back({show_names[a], header_only(show_largest_frame[a] + 1)});
+    std::string path;
+    const CheckRun r = check(eleven, &path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, path + ": \"fanclub.ani\": missing; the show loads it\n");
+
+    // A package with none of them is not the show's, and nothing is asked of it.
+    EXPECT_EQ(check({{"other.ani", header_only(1)}}).status, 0);
 }

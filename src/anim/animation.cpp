@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "image/blit.h"
 #include "image/pcx.h"
@@ -18,6 +19,15 @@ constexpr int name_size = 9;
 constexpr int header_size = folder_size + 2 + 2;
 constexpr int record_head_size = name_size + 2 + 2;
 constexpr int bytes_per_frame = 3 * 4 + 1;   // x, y and angle floats and the hidden byte
+
+// Why the last load_animation returned null; empty after a successful load.
+std::string g_error;
+
+bool fail(std::string why)
+{
+    g_error = std::move(why);
+    return false;
+}
 
 int read_u16le(FILE* f)
 {
@@ -45,14 +55,16 @@ bool read_floats(FILE* f, float* dst, int count)
 // animation's palette and builds the two squares. False when the picture cannot be used.
 bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
 {
-    if (std::fread(o.name, 1, name_size, f) != name_size) return false;
+    if (std::fread(o.name, 1, name_size, f) != name_size) return fail("object record cut short");
     o.aux0 = read_u16le(f);
     o.aux1 = read_u16le(f);
 
     char picture_name[folder_size + 1 + name_size + 5];
     std::snprintf(picture_name, sizeof picture_name, "%s/%s.pcx", folder, o.name);
     Bitmap* picture = load_pcx(picture_name, palette);
-    if (!picture) return false;
+    if (!picture)
+        return fail(std::string("picture ") + picture_name +
+                    (package_find(picture_name) < 0 ? " is missing" : " cannot be decoded"));
 
     const int w = picture->width, h = picture->height;
     const int m = w > h ? w : h;
@@ -61,9 +73,9 @@ bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
     o.work = bitmap_create(s, s, nullptr);
     if (o.work) blit_bitmap(picture, o.work, 0, 0, (s - w) / 2, (s - h) / 2, w, h, 0);
     bitmap_free(picture);
-    if (!o.work) return false;
+    if (!o.work) return fail(std::string("picture ") + picture_name + " is too large");
     o.sprite = bitmap_create(s, s, nullptr);
-    if (!o.sprite) return false;
+    if (!o.sprite) return fail(std::string("picture ") + picture_name + " is too large");
     blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
     return true;
 }
@@ -99,10 +111,10 @@ void build_track(AnimObject& o, int frames)
 // the caller to release.
 bool load(FILE* f, long long entry_size, Animation* a)
 {
-    if (entry_size < header_size) return false;
+    if (entry_size < header_size) return fail("shorter than its header");
     char folder[folder_size];
-    if (std::fread(folder, 1, folder_size, f) != folder_size) return false;
-    if (!std::memchr(folder, 0, folder_size)) return false;
+    if (std::fread(folder, 1, folder_size, f) != folder_size) return fail("shorter than its header");
+    if (!std::memchr(folder, 0, folder_size)) return fail("folder name without its zero byte");
     a->frame_count = read_u16le(f);
     a->object_count = read_u16le(f);
 
@@ -111,14 +123,15 @@ bool load(FILE* f, long long entry_size, Animation* a)
     const long long frames = a->frame_count;
     const long long records = a->object_count > 0 ? a->object_count - 1 : 0;
     if (header_size + records * (record_head_size + bytes_per_frame * frames) > entry_size)
-        return false;
+        return fail(std::to_string(frames) + " frames of " + std::to_string(records) +
+                    " objects do not fit in its " + std::to_string(entry_size) + " bytes");
 
     a->objects = static_cast<AnimObject*>(
         std::calloc(a->object_count > 0 ? a->object_count : 1, sizeof(AnimObject)));
     for (int k = 1; k < a->object_count; ++k) {
         AnimObject& o = a->objects[k];
         if (!load_object(f, folder, o, &a->palette)) return false;
-        if (!read_frames(f, o, a->frame_count)) return false;
+        if (!read_frames(f, o, a->frame_count)) return fail("frame values cut short");
     }
     for (int k = 1; k < a->object_count; ++k) build_track(a->objects[k], a->frame_count);
     return true;
@@ -147,10 +160,17 @@ void animation_free(Animation* a)
 
 Animation* load_animation(const char* entry_name)
 {
-    if (package_find(entry_name) < 0) return nullptr;
+    g_error.clear();
+    if (package_find(entry_name) < 0) {
+        fail("not in the package");
+        return nullptr;
+    }
     const int entry_size = package_entry_size(entry_name);
     FILE* f = package_open_file(entry_name);
-    if (!f) return nullptr;
+    if (!f) {
+        fail("the package cannot be read");
+        return nullptr;
+    }
     auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
     const bool ok = load(f, entry_size, a);
     std::fclose(f);
@@ -159,4 +179,9 @@ Animation* load_animation(const char* entry_name)
         return nullptr;
     }
     return a;
+}
+
+const char* animation_error()
+{
+    return g_error.c_str();
 }

@@ -32,6 +32,10 @@ struct Animation {
 // squares; nothing is left allocated then.
 Animation* load_animation(const char* entry_name);
 
+// Why the last load_animation returned null, as a short phrase ("not in the package", "picture
+// baba4/head.pcx is missing", ...); empty after a successful load.
+const char* animation_error();
+
 // Releases an animation and everything it owns; fields not allocated yet may be null. The show
 // keeps its animations until it ends and never calls this; the loader uses it when a load fails.
 // Null is ignored.

@@ -43,7 +43,8 @@ int show_load(ShowState* show, const char* package_path, std::string* error)
     for (int i = 0; i < show_animation_count; ++i) {
         show->animations[i] = load_animation(show_animation_names[i]);
         if (!show->animations[i]) {
-            *error = std::string("Can't load ") + show_animation_names[i] + "!";
+            *error = std::string("Can't load ") + show_animation_names[i] + " (" +
+                     animation_error() + ")!";
             return 0;
         }
     }

@@ -48,7 +48,7 @@ craft() {
 
 # --- round trip: create, list, check, extract, create again -----------------------------------
 mkdir -p src/baba src/deep/er/still src/fanclub
-printf 'fanclub\0\0\x0c\0\x01\0' >src/fanclub.ani   # an animation header with no objects
+printf 'fanclub\0\0\x0c\0\x01\0' >src/title.ani   # an animation header with no objects, not one of the show's
 head -c 4099 /dev/urandom >src/baba/kasi.pcx
 : >src/empty
 printf 'z' >src/deep/er/still/z

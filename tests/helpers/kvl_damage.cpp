@@ -44,7 +44,10 @@ struct Case {
 };
 
 std::string cant_open(const std::string& why) { return "Can't open kvl.dat (" + why + ")!"; }
-std::string cant_load(const std::string& animation) { return "Can't load " + animation + "!"; }
+std::string cant_load(const std::string& animation, const std::string& why)
+{
+    return "Can't load " + animation + " (" + why + ")!";
+}
 
 // The show entries with one entry's bytes changed by edit.
 std::vector<Entry> edited(const std::string& name, const std::function<void(Bytes&)>& edit)
@@ -102,9 +105,9 @@ std::vector<Case> damaged_cases()
          "entry count " + n + " needs", 1},
         {"cut-after-directory", cut(good, directory_end), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-data", cut(good, good.size() / 2), cant_open("offset outside the file"), "outside the data", 1},
-        {"cut-in-last-picture-header", cut(good, last_offset + 60), cant_load("roruve.ani"),
+        {"cut-in-last-picture-header", cut(good, last_offset + 60), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
          "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" cannot be decoded", 1},
-        {"cut-in-last-picture-data", cut(good, last_offset + 128 + 40), cant_load("roruve.ani"),
+        {"cut-in-last-picture-data", cut(good, last_offset + 128 + 40), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
          "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" cannot be decoded", 1},
 
         // Counts.
@@ -119,9 +122,9 @@ std::vector<Case> damaged_cases()
         {"count-negative", with_count(-1), cant_open("negative entry count"), "negative entry count -1", 1},
         {"count-int-min", with_count(INT32_MIN), cant_open("negative entry count"), "negative entry count -2147483648", 1},
         // One record short: the last record's bytes count as data, and the last picture is gone.
-        {"count-one-short", with_count(count - 1), cant_load("roruve.ani"),
+        {"count-one-short", with_count(count - 1), cant_load("roruve.ani", "picture roruve/star.pcx is missing"),
          "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" missing", 1},
-        {"count-zero", with_count(0), cant_load("fanclub.ani"), "ok 0 entries", 0},
+        {"count-zero", with_count(0), cant_load("fanclub.ani", "not in the package"), "ok 0 entries", 0},
 
         // Offsets and names in the directory.
         {"offset-negative", with_record(3, [](Bytes& b, std::size_t at) { set_i32(b, at, -5); }),
@@ -134,7 +137,7 @@ std::vector<Case> damaged_cases()
         {"offset-int-max", with_record(7, [](Bytes& b, std::size_t at) { set_i32(b, at, INT32_MAX); }),
          cant_open("offset outside the file"), "offset 2147483647 outside the data", 1},
         {"offset-in-directory", with_record(2, [](Bytes& b, std::size_t at) { set_i32(b, at, 4); }),
-         cant_load("baba1.ani"), "offset 4 outside the data", 1},
+         cant_load("baba1.ani", "picture baba1/head.pcx cannot be decoded"), "offset 4 outside the data", 1},
         {"name-unterminated", with_record(4, [](Bytes& b, std::size_t at) { std::memset(&b[at + 4], 'q', 28); }),
          cant_open("name without its zero byte"), "name without its zero byte in 28 bytes", 1},
         // An extra entry the lookup can never find (upper case) whose name holds a line break: the
@@ -144,27 +147,27 @@ std::vector<Case> damaged_cases()
         // Two neighbouring records swapped whole: the order breaks and the offsets go down.
         {"records-swapped",
          with_record(0, [](Bytes& b, std::size_t at) { std::swap_ranges(&b[at], &b[at + 32], &b[at + 32]); }),
-         cant_load("baba1.ani"), "sorts before entry 0", 1},
+         cant_load("baba1.ani", "picture baba1/body.pcx is missing"), "sorts before entry 0", 1},
 
         // Pictures (object 2 of baba4.ani).
         {"pcx-huge-width", package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 8, 65535); })),
-         cant_load("baba4.ani"), bad_picture + "cannot be decoded", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
         {"pcx-inverted-width", package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 4, 60); })),
-         cant_load("baba4.ani"), bad_picture + "cannot be decoded", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
         {"pcx-inverted-height",
          package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 6, 65535); set_u16(p, 10, 0); })),
-         cant_load("baba4.ani"), bad_picture + "cannot be decoded", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
         // Rows that need more bytes than the rest of the package holds.
         {"pcx-rows-past-end",
          package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 8, 9999); set_u16(p, 10, 9999); set_u16(p, 66, 10000); })),
-         cant_load("baba4.ani"), bad_picture + "cannot be decoded", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
         // The largest picture the decoder takes, empty (two planes), has no square to go into.
         {"pcx-too-large-for-squares",
          package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 8, 16383); set_u16(p, 10, 16383); p[65] = 2; })),
-         cant_load("baba4.ani"), bad_picture + "16384x16384 is too large for its squares", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx is too large"), bad_picture + "16384x16384 is too large for its squares", 1},
         {"pcx-4-bits", package_bytes(edited("baba4/head.pcx", [](Bytes& p) { p[3] = 4; })),
-         cant_load("baba4.ani"), bad_picture + "cannot be decoded", 1},
-        {"pcx-missing", package_bytes(without("baba4/head.pcx")), cant_load("baba4.ani"), bad_picture + "missing", 1},
+         cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
+        {"pcx-missing", package_bytes(without("baba4/head.pcx")), cant_load("baba4.ani", "picture baba4/head.pcx is missing"), bad_picture + "missing", 1},
 
         // Animations (baba4.ani unless said).
         {"ani-zero-frames",
@@ -173,20 +176,20 @@ std::vector<Case> damaged_cases()
          })),
          "-", "\"baba4.ani\": 0 frames; the show needs more than 23", 1},
         {"ani-huge-frames", package_bytes(edited("baba4.ani", [](Bytes& a) { set_u16(a, 9, 65535); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": 65535 frames and 3 objects need 2555917 bytes but the entry has", 1},
+         cant_load("baba4.ani", "65535 frames of 3 objects do not fit in its 1222 bytes"), "\"baba4.ani\": 65535 frames and 3 objects need 2555917 bytes but the entry has", 1},
         {"ani-huge-objects", package_bytes(edited("baba4.ani", [](Bytes& a) { set_u16(a, 11, 65535); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": 30 frames and 65534 objects need", 1},
+         cant_load("baba4.ani", "30 frames of 65534 objects do not fit in its 1222 bytes"), "\"baba4.ani\": 30 frames and 65534 objects need", 1},
         {"ani-cut-in-record", package_bytes(edited("baba4.ani", [](Bytes& a) { a.resize(a.size() - 100); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": 30 frames and 3 objects need 1222 bytes but the entry has 1122", 1},
+         cant_load("baba4.ani", "30 frames of 3 objects do not fit in its 1122 bytes"), "\"baba4.ani\": 30 frames and 3 objects need 1222 bytes but the entry has 1122", 1},
         {"ani-cut-between-records",
          package_bytes(edited("baba4.ani", [](Bytes& a) { a.resize(13 + 403); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": 30 frames and 3 objects need 1222 bytes but the entry has 416", 1},
+         cant_load("baba4.ani", "30 frames of 3 objects do not fit in its 416 bytes"), "\"baba4.ani\": 30 frames and 3 objects need 1222 bytes but the entry has 416", 1},
         {"ani-cut-in-header", package_bytes(edited("baba4.ani", [](Bytes& a) { a.resize(7); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": 7 bytes, shorter than the 13-byte header", 1},
+         cant_load("baba4.ani", "shorter than its header"), "\"baba4.ani\": 7 bytes, shorter than the 13-byte header", 1},
         {"ani-folder-unterminated",
          package_bytes(edited("baba4.ani", [](Bytes& a) { std::memcpy(a.data(), "baba4xxxx", 9); })),
-         cant_load("baba4.ani"), "\"baba4.ani\": folder field without its zero byte", 1},
-        {"ani-missing", package_bytes(without("konec.ani")), cant_load("konec.ani"), "ok " + std::to_string(count - 1) + " entries", 0},
+         cant_load("baba4.ani", "folder name without its zero byte"), "\"baba4.ani\": folder field without its zero byte", 1},
+        {"ani-missing", package_bytes(without("konec.ani")), cant_load("konec.ani", "not in the package"), "\"konec.ani\": missing; the show loads it", 1},
     };
     return cases;
 }

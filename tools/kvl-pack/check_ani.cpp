@@ -136,15 +136,21 @@ std::vector<std::string> check_animations(const std::string& path)
         if (has_suffix(name, ".ani")) frame_counts[name] = check_one(name, pictures, problems);
     }
 
+    // A package that holds any of the show's animations is meant for the show: it must hold
+    // them all.
     int present = 0;
     for (const char* e : show_entries) present += frame_counts.count(e) ? 1 : 0;
-    if (present < show_entry_count) return problems;
+    if (present == 0) return problems;
+    for (const char* e : show_entries)
+        if (!frame_counts.count(e))
+            problems.push_back(std::string("\"") + e + "\": missing; the show loads it");
     // The last schedule row of each animation runs its frame toward frame_count, so every frame
     // stored in the schedule must be below frame_count.
     for (int a = 0; a < show_entry_count; ++a) {
         float largest = 0;
         for (int r = 0; r + 1 < schedule_row_count; ++r)
             if (show_schedule[r].animation == a && show_schedule[r].frame > largest) largest = show_schedule[r].frame;
+        if (!frame_counts.count(show_entries[a])) continue;
         const int frames = frame_counts[show_entries[a]];
         if (frames >= 0 && !(frames > largest))
             problems.push_back(std::string("\"") + show_entries[a] + "\": " + std::to_string(frames) +

@@ -72,7 +72,8 @@ const Command commands[] = {
      "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
      "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
      "field with its zero byte, each object's picture present, decodable and small enough; and,\n"
-     "when all twelve animations of the show are present, enough frames for the show schedule.\n"
+     "when the package holds any animation of the show, all twelve of them, each with enough\n"
+     "frames for the show schedule.\n"
      "Pictures are decoded silently. Prints each problem on its own line after the package\n"
      "path and exits 1, or prints \"PKG: ok N entries\" and exits 0.\n",
      1, 1, false},
