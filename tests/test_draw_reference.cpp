@@ -1,6 +1,7 @@
 // test_draw_reference.cpp -- draw_animation leaves exactly the pixels of the plain composition
 // (reference rotation, then a byte-by-byte transparent copy) in the target and in every drawn
-// work square: on built scenes of awkward sizes and placements, and on the generated show.
+// work square: on built scenes of awkward sizes and placements, and on the generated show; and
+// the rotation that lands its rows as it goes equals a rotation followed by the blit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include "built_animation.h"
 #include "draw_reference.h"
 #include "driver/demo.h"
+#include "image/blit.h"
+#include "image/rotate.h"
 
 namespace {
 
@@ -117,6 +120,43 @@ TEST(DrawReference, BuiltScenesOfEverySizeAndPlacement)
                 if (!HasFatalFailure())
                     expect_same_drawing(p, f, what);
         }
+}
+
+// The rotation that lands its rows on a target leaves what a rotation followed by the transparent
+// blit of the whole square leaves, in both bitmaps: squares and other shapes, destinations of
+// other sizes, angle 0 among the angles, placements across and beyond every edge.
+TEST(DrawReference, RotationLandingAsItGoesEqualsRotationThenBlit)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 2000 && !HasFatalFailure(); ++round) {
+        const int w = 1 + int(rng() % 90), h = round % 3 == 0 ? 1 + int(rng() % 90) : w;
+        const int dw = round % 5 == 0 ? 1 + int(rng() % 90) : w, dh = round % 5 == 0 ? 1 + int(rng() % 90) : h;
+        const int tw = 1 + int(rng() % 120), th = 1 + int(rng() % 120);
+        const int x = int(rng() % (tw + 2 * dw + 20)) - dw - 10, y = int(rng() % (th + 2 * dh + 20)) - dh - 10;
+        const float angle = rng() % 4 == 0 ? 0.0f : float(int(rng() % 4000) - 2000) / 7.0f;
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> src(bitmap_create(w, h, nullptr), bitmap_free);
+        for (int i = 0; i < w * h; ++i)
+            src->pixels[i] = rng() % 3 == 0 ? 0 : std::uint8_t(rng());
+        if (rng() % 6 == 0)
+            std::memset(src->pixels, 0, std::size_t(w) * h);
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> fast_work(bitmap_create(dw, dh, nullptr), bitmap_free);
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> slow_work(bitmap_create(dw, dh, nullptr), bitmap_free);
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> fast_target(bitmap_create(tw, th, nullptr), bitmap_free);
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> slow_target(bitmap_create(tw, th, nullptr), bitmap_free);
+        fill_random(fast_work.get(), rng);
+        fill_random(fast_target.get(), rng);
+        std::memcpy(slow_work->pixels, fast_work->pixels, std::size_t(dw) * dh);
+        std::memcpy(slow_target->pixels, fast_target->pixels, std::size_t(tw) * th);
+        rotate_bitmap_onto(fast_work.get(), src.get(), angle, fast_target.get(), x, y);
+        rotate_bitmap(slow_work.get(), src.get(), angle);
+        blit_bitmap(slow_work.get(), slow_target.get(), 0, 0, x, y, dw, dh, 1);
+        const std::string what = "round " + std::to_string(round) + ": " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " into " + std::to_string(dw) + "x" + std::to_string(dh) + " at angle " +
+                                 std::to_string(angle) + ", onto " + std::to_string(tw) + "x" + std::to_string(th) +
+                                 " at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        ASSERT_EQ(pixels_of(fast_work.get()), pixels_of(slow_work.get())) << what;
+        ASSERT_EQ(pixels_of(fast_target.get()), pixels_of(slow_target.get())) << what;
+    }
 }
 
 // Every scene of the generated show (when the build made it) at some forty fractional frames

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "anim/track.h"
-#include "image/blit.h"
 #include "image/rotate.h"
 
 namespace {
@@ -45,7 +44,6 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
         track_eval(&o.track, frame, &x, &y, &angle, nullptr);
         std::int32_t px, py;
         if (!std::isfinite(angle) || !pixel_position(x, y, &px, &py)) continue;
-        rotate_bitmap(o.work, o.sprite, angle);
-        blit_bitmap(o.work, target, 0, 0, px, py, o.work->width, o.work->height, 1);
+        rotate_bitmap_onto(o.work, o.sprite, angle, target, px, py);
     }
 }

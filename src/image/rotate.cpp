@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image/blit.h"
+#include "image/pixel_runs.h"
 
 namespace {
 
@@ -16,15 +21,28 @@ struct Box {
     std::int32_t left, top, right, bottom;
 };
 
+using Block = std::uint8_t __attribute__((vector_size(16)));
+
+bool block_zero(Block v)
+{
+    std::uint64_t w[2];
+    std::memcpy(w, &v, 16);
+    return (w[0] | w[1]) == 0;
+}
+
 bool all_zero(const std::uint8_t* p, std::int32_t n)
 {
     std::int32_t i = 0;
-    std::uint64_t acc = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        acc |= v;
+    for (; i + 64 <= n; i += 64) {
+        Block a, b, c, d;
+        std::memcpy(&a, p + i, 16);
+        std::memcpy(&b, p + i + 16, 16);
+        std::memcpy(&c, p + i + 32, 16);
+        std::memcpy(&d, p + i + 48, 16);
+        if (!block_zero(a | b | c | d))
+            return false;
     }
+    std::uint8_t acc = 0;
     for (; i < n; ++i)
         acc |= p[i];
     return acc == 0;
@@ -37,22 +55,23 @@ std::uint64_t load_word(const std::uint8_t* p)
     return v;
 }
 
-// The smallest box holding every nonzero pixel; empty (right 0) when there is none. Rows between
-// the first and last busy ones are scanned from each end only up to the columns already known
-// busy, eight bytes at a time; in a little-endian word the lowest busy byte is the first column.
-Box nonzero_box(const Bitmap* src)
+// The smallest box holding every nonzero pixel of src inside the window (a box of src); empty
+// (right <= left) when there is none. Rows between the first and last busy ones are scanned from
+// each end only up to the columns already known busy, eight bytes at a time; in a little-endian
+// word the lowest busy byte is the first column.
+Box nonzero_box(const Bitmap* src, Box window)
 {
-    const std::int32_t W = src->width, H = src->height;
-    Box b{W, 0, 0, H};
-    while (b.top < H && all_zero(src->rows[b.top], W))
+    const std::int32_t n = window.right - window.left;
+    Box b{window.right, window.top, window.left, window.bottom};
+    while (b.top < window.bottom && all_zero(src->rows[b.top] + window.left, n))
         ++b.top;
-    if (b.top == H)
+    if (b.top == window.bottom)
         return Box{0, 0, 0, 0};
-    while (all_zero(src->rows[b.bottom - 1], W))
+    while (all_zero(src->rows[b.bottom - 1] + window.left, n))
         --b.bottom;
     for (std::int32_t y = b.top; y < b.bottom; ++y) {
         const std::uint8_t* row = src->rows[y];
-        std::int32_t x = 0;
+        std::int32_t x = window.left;
         for (; x + 8 <= b.left; x += 8)
             if (const std::uint64_t v = load_word(row + x)) {
                 b.left = x + __builtin_ctzll(v) / 8;
@@ -61,7 +80,7 @@ Box nonzero_box(const Bitmap* src)
         for (; x < b.left; ++x)
             if (row[x] != 0)
                 b.left = x;
-        x = W;
+        x = window.right;
         for (; x - 8 >= b.right; x -= 8)
             if (const std::uint64_t v = load_word(row + x - 8)) {
                 b.right = x - __builtin_clzll(v) / 8;
@@ -137,33 +156,119 @@ private:
     FloorSteps first_, last_;
 };
 
-// Writes n source pixels along a span: uv holds v << 32 | u in 16.16 fixed point, every position
-// inside the source.
-void sample_span(std::uint8_t* const* rows, std::uint64_t uv, std::uint64_t step, std::uint8_t* d,
-                 std::int64_t n)
+// Writes n source pixels along a span, from source position (u, v) in 16.16 fixed point stepping
+// (du, dv); every position lies inside the source (width x height), whose rows are width bytes
+// apart.
+void sample_plain(const std::uint8_t* pixels, std::int32_t width, std::uint32_t u, std::uint32_t v,
+                  std::int32_t du, std::int32_t dv, std::uint8_t* d, std::int64_t n)
 {
-    const auto at = [rows](std::uint64_t p) { return rows[p >> 48][std::uint32_t(p) >> 16]; };
-    const std::uint64_t step2 = 2 * step, step3 = 3 * step, step4 = 4 * step;
-    for (; n >= 4; n -= 4, d += 4, uv += step4) {
-        d[0] = at(uv);
-        d[1] = at(uv + step);
-        d[2] = at(uv + step2);
-        d[3] = at(uv + step3);
-    }
-    for (; n > 0; --n, ++d, uv += step)
-        *d = at(uv);
+    for (std::int64_t i = 0; i < n; ++i, u += std::uint32_t(du), v += std::uint32_t(dv))
+        d[i] = pixels[std::int64_t(v >> 16) * width + (u >> 16)];
 }
 
-} // namespace
+#if defined(__SSE2__)
+// Eight positions at a time: the whole column and row of each, both below 2^14 for a bitmap's
+// sides, sit side by side in the 16-bit halves of a lane, and one multiply-add per lane makes
+// column + row * width. A span's last part is the eight positions ending at its end, some of
+// them written twice.
+void sample_span(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::uint32_t u,
+                 std::uint32_t v, std::int32_t du, std::int32_t dv, std::uint8_t* d, std::int64_t n)
+{
+    if (n < 8 || width > bitmap_max_side || height > bitmap_max_side) {
+        sample_plain(pixels, width, u, v, du, dv, d, n);
+        return;
+    }
+    const std::uint32_t su = std::uint32_t(du), sv = std::uint32_t(dv);
+    const __m128i lane_u = _mm_setr_epi32(0, int(su), int(2 * su), int(3 * su));
+    const __m128i lane_v = _mm_setr_epi32(0, int(sv), int(2 * sv), int(3 * sv));
+    const __m128i four_u = _mm_set1_epi32(int(4 * su)), four_v = _mm_set1_epi32(int(4 * sv));
+    const __m128i rows_half = _mm_set1_epi32(int(0xFFFF0000u));
+    const __m128i weights = _mm_set1_epi32((width << 16) | 1);
+    alignas(16) std::int32_t at[8];
+    // The eight pixels from position (u0, v0) on.
+    const auto eight = [&](std::uint32_t u0, std::uint32_t v0, std::uint8_t* out) {
+        const __m128i u4 = _mm_add_epi32(_mm_set1_epi32(int(u0)), lane_u);
+        const __m128i v4 = _mm_add_epi32(_mm_set1_epi32(int(v0)), lane_v);
+        const __m128i u8 = _mm_add_epi32(u4, four_u), v8 = _mm_add_epi32(v4, four_v);
+        const __m128i a = _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(u4, 16), _mm_and_si128(v4, rows_half)), weights);
+        const __m128i b = _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(u8, 16), _mm_and_si128(v8, rows_half)), weights);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), b);
+        out[0] = pixels[at[0]];
+        out[1] = pixels[at[1]];
+        out[2] = pixels[at[2]];
+        out[3] = pixels[at[3]];
+        out[4] = pixels[at[4]];
+        out[5] = pixels[at[5]];
+        out[6] = pixels[at[6]];
+        out[7] = pixels[at[7]];
+    };
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        eight(u + std::uint32_t(i) * su, v + std::uint32_t(i) * sv, d + i);
+    if (i < n)
+        eight(u + std::uint32_t(n - 8) * su, v + std::uint32_t(n - 8) * sv, d + n - 8);
+}
+#else
+void sample_span(const std::uint8_t* pixels, std::int32_t width, std::int32_t, std::uint32_t u,
+                 std::uint32_t v, std::int32_t du, std::int32_t dv, std::uint8_t* d, std::int64_t n)
+{
+    sample_plain(pixels, width, u, v, du, dv, d, n);
+}
+#endif
 
-void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
+// Where the finished rows of a rotation are also copied, index 0 see-through: the target, and
+// the target position of the rotation's top-left pixel.
+struct Landing {
+    Bitmap* target;
+    std::int64_t x, y;
+};
+
+// Copies columns [first, last] of row `r` of the rotation (the only columns that can hold
+// anything but 0) onto the landing's target, clipped to it.
+void land_row(const Landing& at, std::int64_t r, const std::uint8_t* row, std::int64_t first, std::int64_t last)
+{
+    const std::int64_t ty = at.y + r;
+    if (ty < 0 || ty >= at.target->height)
+        return;
+    first = std::max(first, -at.x);
+    last = std::min(last, at.target->width - 1 - at.x);
+    if (first > last)
+        return;
+    pixel_runs::copy_nonzero(row + first, at.target->rows[ty] + at.x + first, last - first + 1);
+}
+
+// The rotation, and with a landing, the copy of each of its rows onto the landing's target as
+// soon as the row is finished and still at hand.
+void rotate(Bitmap* dst, const Bitmap* src, float angle, const Landing* landing)
 {
     const std::int32_t W = src->width, H = src->height, DW = dst->width, DH = dst->height;
     std::uint8_t* const out = dst->pixels;
 
     if (angle == 0.0f) {
+        // With equal sizes the centred copy covers dst whole: dst becomes src, and only the
+        // rows and columns of src's nonzero box land.
+        if (DW == W && DH == H) {
+            std::memcpy(out, src->pixels, std::size_t(W) * std::size_t(H));
+            if (!landing)
+                return;
+            // Only the part that lands inside the target is looked at.
+            const Bitmap* t = landing->target;
+            const Box window{std::int32_t(std::clamp<std::int64_t>(-landing->x, 0, W)),
+                             std::int32_t(std::clamp<std::int64_t>(-landing->y, 0, H)),
+                             std::int32_t(std::clamp<std::int64_t>(t->width - landing->x, 0, W)),
+                             std::int32_t(std::clamp<std::int64_t>(t->height - landing->y, 0, H))};
+            if (window.right <= window.left || window.bottom <= window.top)
+                return;
+            const Box box = nonzero_box(src, window);
+            for (std::int32_t j = box.top; j < box.bottom; ++j)
+                land_row(*landing, j, out + std::int64_t(j) * W, box.left, box.right - 1);
+            return;
+        }
         std::memset(out, 0, std::size_t(DW) * std::size_t(DH));
         blit_bitmap(src, dst, 0, 0, (DW - W) / 2, (DH - H) / 2, W, H, 0);
+        if (landing)
+            blit_bitmap(dst, landing->target, 0, 0, int(landing->x), int(landing->y), DW, DH, 1);
         return;
     }
 
@@ -208,8 +313,8 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     if (x0 + w > DW) w = DW - x0;
     if (y0 + h > DH) h = DH - y0;
 
-    const Box box = nonzero_box(src);
-    if (w <= 0 || h <= 0 || box.right == 0) {
+    const Box box = nonzero_box(src, Box{0, 0, W, H});
+    if (w <= 0 || h <= 0 || box.right <= box.left) {
         std::memset(out, 0, std::size_t(DW) * std::size_t(DH));
         return;
     }
@@ -220,9 +325,6 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     const std::int64_t umin = std::int64_t(box.left) << 16, umax = (std::int64_t(box.right) << 16) - 1;
     const std::int64_t vmin = std::int64_t(box.top) << 16, vmax = (std::int64_t(box.bottom) << 16) - 1;
     AxisLimits across_u(U, duy, dux, umin, umax), across_v(V, dvy, dvx, vmin, vmax);
-    // Inside a span u and v are at least 0 and below 2^31, so both ride in one 64-bit word
-    // (v in the high half) and one addition steps them together without a carry between them.
-    const std::uint64_t step = (std::uint64_t(std::int64_t(dvx)) << 32) + std::uint64_t(std::int64_t(dux));
     std::memset(out, 0, std::size_t(y0) * std::size_t(DW));
     for (std::int64_t j = 0; j < h; ++j) {
         std::uint8_t* const row = out + (y0 + j) * DW;
@@ -237,9 +339,24 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
         }
         const std::int64_t first = x0 + lo, last = x0 + hi;
         std::memset(row, 0, std::size_t(first));
-        const std::uint64_t u = std::uint32_t(uj + lo * dux), v = std::uint32_t(vj + lo * dvx);
-        sample_span(src->rows, (v << 32) | u, step, row + first, last - first + 1);
+        sample_span(src->pixels, W, H, std::uint32_t(uj + lo * dux), std::uint32_t(vj + lo * dvx), dux, dvx,
+                    row + first, last - first + 1);
         std::memset(row + last + 1, 0, std::size_t(DW - last - 1));
+        if (landing)
+            land_row(*landing, y0 + j, row, first, last);
     }
     std::memset(out + (y0 + h) * DW, 0, std::size_t(DH - y0 - h) * std::size_t(DW));
+}
+
+} // namespace
+
+void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
+{
+    rotate(dst, src, angle, nullptr);
+}
+
+void rotate_bitmap_onto(Bitmap* dst, const Bitmap* src, float angle, Bitmap* target, int x, int y)
+{
+    const Landing landing{target, x, y};
+    rotate(dst, src, angle, &landing);
 }
