@@ -274,7 +274,7 @@ struct Canvas {
 // pass of its middle moment, and lines at the present-only rate and at 90% of it.
 void plot(const std::string& path, const double pass_rate[12][3], const double measured[12], double present_rate)
 {
-    Canvas c(1000, 540);
+    Canvas c(1000, 500);
     const int left = 70, right = 985, top = 50, bottom = 470;
     double top_rate = present_rate;
     for (int s = 0; s < 12; ++s)
@@ -284,8 +284,9 @@ void plot(const std::string& path, const double pass_rate[12][3], const double m
     top_rate = std::ceil(top_rate * 1.08 / step) * step;
     const auto y_of = [&](double r) { return bottom - int(std::lround((bottom - top) * r / top_rate)); };
 
-    c.text(left, 12, "passes per second, headless (dummy video driver): whole pass estimated as present + drawing", 0x202020, 1);
-    c.text(left, 26, "bars: drawing at 10, 50, 90 percent of the scene   dot: measured pass   lines: present alone, 90 percent of it", 0x505050, 1);
+    // The font has letters, digits, space and . : - / ( ) only.
+    c.text(left, 12, "passes per second headless (dummy video driver): present alone plus the drawing of the moment", 0x202020, 1);
+    c.text(left, 26, "bars: the scene at 10 / 50 / 90 percent of its time    square: measured whole pass (middle moment)", 0x505050, 1);
     for (double r = 0; r <= top_rate + 1e-9; r += step) {
         const int y = y_of(r);
         c.rect(left, y, right, y + 1, 0xDDDDDD);
