@@ -55,10 +55,38 @@ std::uint64_t load_word(const std::uint8_t* p)
     return v;
 }
 
+// Whether p[0..n) holds a byte that is not 0; n may be 0 or less. Blocks of sixteen, the last one
+// ending at the end and overlapping the one before, so no byte loop runs for n of 8 and more.
+bool any_nonzero(const std::uint8_t* p, std::int32_t n)
+{
+    if (n >= 16) {
+        Block acc{}, v;
+        for (std::int32_t i = 0; i + 16 <= n; i += 16) {
+            std::memcpy(&v, p + i, 16);
+            acc |= v;
+        }
+        std::memcpy(&v, p + n - 16, 16);
+        return !block_zero(acc | v);
+    }
+    if (n >= 8)
+        return (load_word(p) | load_word(p + n - 8)) != 0;
+    std::uint8_t acc = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        acc |= p[i];
+    return acc != 0;
+}
+
+#if defined(__SSE2__)
+// One bit per byte of p[0..16), set where the byte is not 0; bit k is byte k.
+unsigned busy_lanes(const std::uint8_t* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
+}
+#endif
+
 // The smallest box holding every nonzero pixel of src inside the window (a box of src); empty
-// (right <= left) when there is none. Rows between the first and last busy ones are scanned from
-// each end only up to the columns already known busy, eight bytes at a time; in a little-endian
-// word the lowest busy byte is the first column.
+// (right <= left) when there is none.
 Box nonzero_box(const Bitmap* src, Box window)
 {
     const std::int32_t n = window.right - window.left;
@@ -69,26 +97,47 @@ Box nonzero_box(const Bitmap* src, Box window)
         return Box{0, 0, 0, 0};
     while (all_zero(src->rows[b.bottom - 1] + window.left, n))
         --b.bottom;
+    // Most rows add nothing to the box: their margins outside it are tested whole first, and
+    // only a row that widens the box is searched, sixteen or eight bytes at a time; in a
+    // little-endian word the lowest busy byte is the first column.
     for (std::int32_t y = b.top; y < b.bottom; ++y) {
         const std::uint8_t* row = src->rows[y];
-        std::int32_t x = window.left;
-        for (; x + 8 <= b.left; x += 8)
-            if (const std::uint64_t v = load_word(row + x)) {
-                b.left = x + __builtin_ctzll(v) / 8;
-                break;
-            }
-        for (; x < b.left; ++x)
-            if (row[x] != 0)
-                b.left = x;
-        x = window.right;
-        for (; x - 8 >= b.right; x -= 8)
-            if (const std::uint64_t v = load_word(row + x - 8)) {
-                b.right = x - __builtin_clzll(v) / 8;
-                break;
-            }
-        for (; x > b.right; --x)
-            if (row[x - 1] != 0)
-                b.right = x;
+        if (any_nonzero(row + window.left, b.left - window.left)) {
+            std::int32_t x = window.left;
+#if defined(__SSE2__)
+            for (; x + 16 <= b.left; x += 16)
+                if (const unsigned busy = busy_lanes(row + x)) {
+                    b.left = x + __builtin_ctz(busy);
+                    break;
+                }
+#endif
+            for (; x + 8 <= b.left; x += 8)
+                if (const std::uint64_t v = load_word(row + x)) {
+                    b.left = x + __builtin_ctzll(v) / 8;
+                    break;
+                }
+            for (; x < b.left; ++x)
+                if (row[x] != 0)
+                    b.left = x;
+        }
+        if (any_nonzero(row + b.right, window.right - b.right)) {
+            std::int32_t x = window.right;
+#if defined(__SSE2__)
+            for (; x - 16 >= b.right; x -= 16)
+                if (const unsigned busy = busy_lanes(row + x - 16)) {
+                    b.right = x + 16 - __builtin_clz(busy);
+                    break;
+                }
+#endif
+            for (; x - 8 >= b.right; x -= 8)
+                if (const std::uint64_t v = load_word(row + x - 8)) {
+                    b.right = x - __builtin_clzll(v) / 8;
+                    break;
+                }
+            for (; x > b.right; --x)
+                if (row[x - 1] != 0)
+                    b.right = x;
+        }
     }
     return b;
 }
