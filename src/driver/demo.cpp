@@ -101,8 +101,12 @@ int demo_main(int, char**)
 
     music_load("kvl.mp3");
 
+    // The soundtrack is loaded but silent from here on. If video cannot start, its output is
+    // released before returning: left running, its threads can outlive the libraries they use
+    // while the process exits.
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         report_failure("SDL initialization failed!");
+        music_close();
         return 0;
     }
 
@@ -111,11 +115,13 @@ int demo_main(int, char**)
 
     if (!open_display(fullscreen, display_width, display_height)) {
         report_failure("Video initialization failed!");
+        music_close();
         return 0;
     }
     if (!show_attach_frame(&g_show, &error)) {
         report_failure(error.c_str());
         SDL_Quit();
+        music_close();
         return 0;
     }
 

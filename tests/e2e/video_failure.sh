@@ -8,11 +8,14 @@ prepare_show_dir
 unset DISPLAY WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=bogus SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
 cd "$WORK/show"
-set +e
-timeout 30 "$KOVALIN" </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt"
-status=$?
-set -e
-[ "$status" -eq 0 ] || { cat "$WORK/err.txt" >&2; fail "exit status $status"; }
+# Several runs: the audio output left running at exit once made this path crash now and then.
+for run in 1 2 3 4 5 6 7 8; do
+    set +e
+    timeout 30 "$KOVALIN" </dev/null >"$WORK/out.txt" 2>"$WORK/err.txt"
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || { cat "$WORK/err.txt" >&2; fail "run $run: exit status $status"; }
+done
 grep -q "SDL initialization failed!" "$WORK/err.txt" || { cat "$WORK/err.txt" >&2; fail "no message"; }
 if [ -s "$WORK/audio.raw" ]; then
     if tr -d '\000' <"$WORK/audio.raw" | head -c1 | grep -q .; then
