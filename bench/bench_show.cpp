@@ -13,13 +13,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "anim/render.h"
-#include "anim_fixtures.h"
 #include "built_animation.h"
 #include "draw_reference.h"
 #include "driver/demo.h"
@@ -57,16 +57,6 @@ std::string show_package()
 {
     const char* dir = std::getenv("KVL_SHOW_DIR");
     return std::string(dir && *dir ? dir : KVL_SHOW_DIR) + "/kvl.dat";
-}
-
-void release(ShowState* show)
-{
-    for (Animation*& a : show->animations) {
-        AnimationRelease()(a);
-        a = nullptr;
-    }
-    std::free(show->frame);   // the record only: its pixels are the back surface's
-    show->frame = nullptr;
 }
 
 // The generated show, loaded once, on the dummy display. The display can be shut for the
@@ -169,7 +159,38 @@ void label_moment(benchmark::State& state, const Moment& m)
 
 // Start-up as the program does it, without the music: the package and the twelve animations,
 // SDL video, the display and the frame, then the first pass (a scene change that presents the
-// cleared frame and loads the palette, the opening fade, the drawing) and its presenting.
+// cleared frame and loads the palette, the opening fade, the drawing) and its presenting. Each
+// start-up runs in a child process of its own, as the program's runs once in a fresh one: memory
+// that an earlier start-up freed would otherwise come back already mapped, hiding the cost of
+// touching it for the first time.
+struct StartUpTimes {
+    int ok;
+    double load_ms, video_ms, first_pass_ms;
+};
+
+StartUpTimes start_up_once(const std::string& package)
+{
+    using ms = std::chrono::duration<double, std::milli>;
+    ShowState show;
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    int ok;
+    {
+        QuietStdout quiet;
+        ok = show_load(&show, package.c_str(), &error);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    ok = ok && SDL_Init(SDL_INIT_VIDEO) == 0 && open_display(0, display_width, display_height) &&
+         show_attach_frame(&show, &error);
+    const auto t2 = std::chrono::steady_clock::now();
+    if (ok) {
+        show_pass(&show, 0.0f);
+        present_frame();
+    }
+    const auto t3 = std::chrono::steady_clock::now();
+    return StartUpTimes{ok, ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count()};
+}
+
 void BM_StartUp(benchmark::State& state)
 {
     shared_close_display();
@@ -177,34 +198,34 @@ void BM_StartUp(benchmark::State& state)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::string package = show_package();
     for (auto _ : state) {
-        ShowState show;
-        std::string error;
-        const auto t0 = std::chrono::steady_clock::now();
-        int ok;
-        {
-            QuietStdout quiet;
-            ok = show_load(&show, package.c_str(), &error);
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        ok = ok && SDL_Init(SDL_INIT_VIDEO) == 0 && open_display(0, display_width, display_height) &&
-             show_attach_frame(&show, &error);
-        const auto t2 = std::chrono::steady_clock::now();
-        if (ok) {
-            show_pass(&show, 0.0f);
-            present_frame();
-        }
-        const auto t3 = std::chrono::steady_clock::now();
-        SDL_Quit();
-        release(&show);
-        if (!ok) {
-            state.SkipWithError(("start-up failed: " + error).c_str());
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe failed");
             break;
         }
-        using ms = std::chrono::duration<double, std::milli>;
-        load += ms(t1 - t0).count();
-        video += ms(t2 - t1).count();
-        first += ms(t3 - t2).count();
-        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const StartUpTimes t = start_up_once(package);
+            if (write(fds[1], &t, sizeof t) != ssize_t(sizeof t))
+                _exit(1);
+            _exit(0);
+        }
+        close(fds[1]);
+        StartUpTimes t{0, 0, 0, 0};
+        const bool got = pid > 0 && read(fds[0], &t, sizeof t) == ssize_t(sizeof t);
+        close(fds[0]);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        if (!got || !t.ok) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        load += t.load_ms;
+        video += t.video_ms;
+        first += t.first_pass_ms;
+        state.SetIterationTime((t.load_ms + t.video_ms + t.first_pass_ms) / 1000.0);
     }
     const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["load_ms"] = load / n;
