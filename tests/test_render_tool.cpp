@@ -546,7 +546,7 @@ TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
 {
     const std::string dir = fresh_folder("video");
     const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
-    const std::string make_music = "ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
+    const std::string make_music = "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
                                    "-c:a libmp3lame -b:a 96k " + music;
     ASSERT_EQ(std::system(make_music.c_str()), 0);
     // 30 a second from 1 to 3 s: 61 frames, 61/30 s.

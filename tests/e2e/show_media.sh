@@ -32,16 +32,16 @@ if [ -x "$KVL_BIN_DIR/kvl-pack" ]; then
 fi
 
 # Length of the decoded soundtrack (the LAME tag lets the decoder drop the encoder's padding).
-bytes=$(ffmpeg -v error -i "$T/a/kvl.mp3" -f s16le -ac 2 -ar 44100 - | wc -c)
+bytes=$(ffmpeg -nostdin -v error -i "$T/a/kvl.mp3" -f s16le -ac 2 -ar 44100 - | wc -c)
 seconds=$(awk -v b="$bytes" 'BEGIN { printf "%.3f", b / 4 / 44100 }')
 awk -v s="$seconds" 'BEGIN { exit !(s > 169 && s < 171) }' || fail "soundtrack lasts $seconds s"
 
 # Integrated loudness near -14 LUFS; sample and true peaks below -1 dBFS.
-ffmpeg -hide_banner -nostats -i "$T/a/kvl.mp3" -af ebur128=peak=sample+true -f null - 2>"$T/loud.txt"
+ffmpeg -nostdin -hide_banner -nostats -i "$T/a/kvl.mp3" -af ebur128=peak=sample+true -f null - </dev/null 2>"$T/loud.txt"
 summary=$(sed -n '/Summary:/,$p' "$T/loud.txt")
 lufs=$(echo "$summary" | awk '/I:/ { print $2 }')
 peaks=$(echo "$summary" | awk '/Peak:/ { print $2 }')
-[ -n "$lufs" ] && [ "$(echo "$peaks" | wc -l)" -eq 2 ] || fail "no loudness summary from ffmpeg"
+[ -n "$lufs" ] && [ "$(echo "$peaks" | wc -l)" -eq 2 ] || fail "no loudness summary from ffmpeg: $(tail -n 5 "$T/loud.txt")"
 awk -v l="$lufs" 'BEGIN { exit !(l >= -15 && l <= -13) }' || fail "integrated loudness $lufs LUFS"
 for p in $peaks; do
     awk -v p="$p" 'BEGIN { exit !(p < -1) }' || fail "peak $p dBFS"
@@ -49,7 +49,7 @@ done
 # Every section change of the music starts with a cymbal exactly on its scene change: the
 # sharpest rise of high-frequency energy within 50 ms either side lies within 3 ms of it.
 for t in 19 33 55 73 89 104 118 130 142 150; do
-    onset=$(ffmpeg -v error -i "$T/a/kvl.mp3" -ss "$(awk -v t="$t" 'BEGIN { print t - 0.05 }')" -t 0.1 -ac 1 -f s16le - |
+    onset=$(ffmpeg -nostdin -v error -i "$T/a/kvl.mp3" -ss "$(awk -v t="$t" 'BEGIN { print t - 0.05 }')" -t 0.1 -ac 1 -f s16le - |
         od -An -v -td2 -w2 | awk '
             { x[n++] = $1 }
             END {
