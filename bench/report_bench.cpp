@@ -454,11 +454,27 @@ int main(int argc, char** argv)
                             cell(t("AllegroPivot")).c_str(), cell(t("SdlGfx")).c_str(),
                             t("AllegroPivot") > 0 ? fmt("%.2f", t("Ours") / t("AllegroPivot")).c_str() : "-");
             }
+        std::printf("\nThe rotation alone, into the work square:\n\n| side | `rotate_bitmap` | `rotate_bitmap_reference` | reference / ours |\n|---|---|---|---|\n");
+        for (int side : {60, 150, 300}) {
+            const Result* o = find(images, "BM_RotateOnly_Ours/" + std::to_string(side));
+            const Result* pl = find(images, "BM_RotateOnly_Plain/" + std::to_string(side));
+            if (o && pl)
+                std::printf("| %d | %s | %s | %.1fx |\n", side, time_text(o->cpu_us).c_str(), time_text(pl->cpu_us).c_str(),
+                            pl->cpu_us / o->cpu_us);
+        }
         const Result* po = find(images, "BM_PcxDecode_Ours");
         const Result* ps = find(images, "BM_PcxDecode_SdlImage");
-        if (po)
-            std::printf("\nPCX decoding, 640x480: ours %s, SDL_image %s.\n", time_text(po->cpu_us).c_str(),
-                        ps ? (time_text(ps->cpu_us) + fmt(" (ours / SDL_image %.2f)", po->cpu_us / ps->cpu_us)).c_str() : "-");
+        const auto mbps = [](const Result* r) {
+            const auto it = r->counters.find("bytes_per_second");
+            return it == r->counters.end() ? 0.0 : it->second / 1e6;
+        };
+        if (po) {
+            std::printf("\n| decoder | time per picture | throughput | ratio |\n|---|---|---|---|\n");
+            std::printf("| `load_pcx` | %s | %.0f MB/s | %s |\n", time_text(po->cpu_us).c_str(), mbps(po),
+                        ps ? fmt("%.2fx SDL_image's throughput", ps->cpu_us / po->cpu_us).c_str() : "-");
+            if (ps)
+                std::printf("| SDL_image `IMG_Load_RW` | %s | %.0f MB/s | 1 |\n", time_text(ps->cpu_us).c_str(), mbps(ps));
+        }
     }
     if (!anim.empty()) {
         std::printf("\n### Animation (same run)\n\n| benchmark | time | ratio |\n|---|---|---|\n");
