@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "helpers/need_program.h"
 #include "image/pcx.h"
 
 namespace {
@@ -22,8 +23,6 @@ struct Rgb {
     std::uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
 };
-
-bool have_imagemagick() { return std::system("command -v convert identify >/dev/null 2>&1") == 0; }
 
 bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
@@ -94,8 +93,7 @@ std::vector<Rgb> make_picture(int w, int h, int colors, unsigned seed)
 
 TEST(PcxImageMagick, DecodingAgreesWithImageMagick)
 {
-    if (!have_imagemagick())
-        GTEST_SKIP() << "ImageMagick (convert, identify) is not installed";
+    NEED_PROGRAMS("convert identify");
 
     const struct { int w, h, colors; } cases[] = {
         {1, 1, 1}, {3, 2, 5}, {37, 23, 200}, {64, 64, 256}, {255, 9, 256}, {301, 157, 256}, {2, 90, 40},

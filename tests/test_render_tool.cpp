@@ -21,6 +21,7 @@
 #include "driver/demo.h"
 #include "driver/display.h"
 #include "fixtures.h"
+#include "helpers/need_program.h"
 
 namespace {
 
@@ -545,6 +546,7 @@ TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
 TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
 {
     const std::string dir = fresh_folder("video");
+    NEED_PROGRAMS("ffmpeg ffprobe");
     const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
     const std::string make_music = "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
                                    "-c:a libmp3lame -b:a 96k " + music;
@@ -578,6 +580,7 @@ TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
 
 TEST(RenderTool, VideoWithoutFfmpegOrMusicFailsAndLeavesNoFile)
 {
+    NEED_PROGRAMS("ffmpeg");
     const std::string dir = fresh_folder("novideo");
     const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
     write_file(music, Bytes(100, 0));   // only its presence is checked before ffmpeg runs

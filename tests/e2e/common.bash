@@ -1,6 +1,7 @@
 # common.bash -- shared set-up for the end-to-end scripts: a private X server, the show's
 # working folder, waiting helpers. Sourced, not run.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
 
 : "${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder with the built programs}"
 KOVALIN="$KVL_BIN_DIR/kovalin"
@@ -32,6 +33,7 @@ prepare_show_dir() {
 
 # Starts Xvfb on a free display (screen 1024x768x24) and exports DISPLAY.
 start_xvfb() {
+    need Xvfb xprop
     local fifo="$WORK/displayfd"
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -39,12 +41,39 @@ start_xvfb() {
     local number
     read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
+    # The number comes as the server starts listening; wait until it answers a client.
+    local end=$((SECONDS + 20))
+    until xprop -root >/dev/null 2>&1; do
+        [ $SECONDS -le $end ] || fail "Xvfb on $DISPLAY does not answer"
+        sleep 0.1
+    done
 }
 
+# Starts the window manager and waits until it manages the screen (it names itself on the root
+# window). evilwm draws with a core font and exits at once without one: "fixed" comes with
+# xfonts-base.
 start_wm() {
-    evilwm >/dev/null 2>&1 &
+    evilwm -fn fixed >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
-    sleep 0.5
+    local end=$((SECONDS + 20))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        check_wm
+        [ $SECONDS -le $end ] || fail "window manager did not take the screen within 20 s"
+        sleep 0.1
+    done
+    check_wm
+}
+
+# Fails when the window manager started by start_wm is no longer running, with what it said.
+check_wm() {
+    kill -0 "$WM_PID" 2>/dev/null && return 0
+    local status=0
+    wait "$WM_PID" 2>/dev/null || status=$?
+    WM_PID=""
+    local said hint=""
+    said="$(tr '\n' ' ' <"$WORK/wm.log" | sed 's/ *$//')"
+    [ "$status" -ne 127 ] || hint="; the Debian package $(package_of evilwm) provides evilwm"
+    fail "window manager exited: ${said:-no message} (status $status)$hint"
 }
 
 # Waits up to $2 seconds for a window whose name matches $1; prints its id.

@@ -5,6 +5,8 @@
 # labels: tools
 # timeout: 300
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
+need identify
 
 : "${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder with the built programs}"
 KOVALIN="$KVL_BIN_DIR/kovalin"

@@ -3,6 +3,7 @@
 # labels: x11
 # timeout: 120
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+need Xvfb xdotool import
 prepare_show_dir
 start_xvfb
 start_wm
@@ -12,6 +13,7 @@ win="$(wait_window Kovalin 60)" || fail "no window named Kovalin"
 # The window manager may take a moment to give the window the whole screen.
 geometry=""
 for _ in $(seq 1 50); do
+    check_wm
     geometry="$(xdotool getwindowgeometry "$win" 2>/dev/null || true)"
     if echo "$geometry" | grep -q "Geometry: 1024x768"; then break; fi
     sleep 0.2

@@ -5,6 +5,7 @@
 # labels: long
 # timeout: 700
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+need ffmpeg
 
 # The generated show media when the build made them, else a small show package of our own with
 # a quiet tone as its soundtrack.

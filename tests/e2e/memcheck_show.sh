@@ -6,7 +6,7 @@
 # labels: long
 # timeout: 900
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-command -v valgrind >/dev/null || fail "valgrind is not installed"
+need valgrind ffmpeg
 
 # The generated show media when the build made them, else a small show package of our own with
 # a quiet tone as its soundtrack.

@@ -7,7 +7,8 @@ set -euo pipefail
 
 GEN="${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder holding kvl-gen}/kvl-gen"
 [ -x "$GEN" ] || { echo "no kvl-gen at $GEN" >&2; exit 1; }
-command -v ffmpeg >/dev/null || { echo "ffmpeg is needed" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
+need ffmpeg
 
 T="$(mktemp -d)"
 trap 'rm -rf "$T"' EXIT

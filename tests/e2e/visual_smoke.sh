@@ -5,6 +5,8 @@
 # labels: tools
 # timeout: 180
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
+need identify compare
 
 RENDER="${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder holding kvl-render}/kvl-render"
 [ -x "$RENDER" ] || { echo "FAIL: no kvl-render at $RENDER" >&2; exit 1; }

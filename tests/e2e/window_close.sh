@@ -3,6 +3,7 @@
 # labels: x11
 # timeout: 120
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+need Xvfb xdotool
 prepare_show_dir
 start_xvfb
 start_show_in_window
