@@ -290,6 +290,10 @@ KVLAUDIO_API std::uint32_t BASS_StreamCreateFile(int mem, const void* file, std:
         mpg123_open_handle(s->decoder, &s->source) != MPG123_OK ||
         mpg123_getformat(s->decoder, &rate, &channels, &encoding) != MPG123_OK)
         return fail(kvlaudio_error_not_mp3);
+    // Opening looks for the first frame only as far as libmpg123's default limit, so data that
+    // are not MP3 are refused after a short look. Once found, junk or a hole of zeros in the
+    // middle is skipped however long it is: at the default limit (1 kB) the music would end there.
+    mpg123_param(s->decoder, MPG123_RESYNC_LIMIT, -1, 0);
 
     // The first seconds are decoded here, so playing starts with sound whenever it is asked to.
     s->ring = std::make_unique<unsigned char[]>(ring_bytes);
