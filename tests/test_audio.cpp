@@ -120,6 +120,13 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
     write_file(picture, pcx_picture(40, 30, Bytes(1200, 7)));
     const std::string zeros = scratch_path("zeros.mp3");
     write_file(zeros, Bytes(65536, 0));
+    // A soundtrack cut short so early that only its tag, or part of it, is left.
+    const std::string tag_only = scratch_path("tag-only.mp3");
+    write_file(tag_only, kvlmedia::id3v2_tag(100000));
+    const std::string tag_cut = scratch_path("tag-cut.mp3");
+    Bytes tagged = kvlmedia::joined({kvlmedia::id3v2_tag(100000), encode_mp3(tone(44100, 2, 44100, 440, 660), 44100, 2)});
+    tagged.resize(50000);
+    write_file(tag_cut, tagged);
 
     const struct { const char* name; std::string path; int error; } cases[] = {
         {"missing", missing, kvlaudio_error_file_open},
@@ -128,6 +135,8 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
         {"text", text, kvlaudio_error_not_mp3},
         {"pcx picture", picture, kvlaudio_error_not_mp3},
         {"zeros", zeros, kvlaudio_error_not_mp3},
+        {"only an ID3 tag", tag_only, kvlaudio_error_not_mp3},
+        {"cut inside its ID3 tag", tag_cut, kvlaudio_error_not_mp3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
