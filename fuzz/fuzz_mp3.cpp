@@ -9,6 +9,7 @@
 // passes --wrap=mpg123_read), which counts what the decoder produced and sees when it has ended.
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -30,39 +31,35 @@ struct Device {
 };
 Device g_device;
 
-// 64-bit FNV-1a over a byte sequence, so the played bytes can be compared with the decoded ones
-// without keeping either.
-struct Digest {
-    std::uint64_t value = 14695981039346656037ull;
-    void add(const std::uint8_t* p, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
-    }
-};
-
-// What the library's decoder got from libmpg123. Decoding happens on one thread at a time (the
-// caller's while the stream is made, then the decoder thread), which alone writes the digest;
-// ended is set, with release, after the last read has been counted.
+// What the library's decoder got from libmpg123, in order. Decoding happens on one thread at a
+// time (the caller's while the stream is made, then the decoder thread), which alone appends;
+// each read's bytes are copied before the count that covers them is published, and ended is set
+// after the last read has been counted. The copy is kept up to its capacity, far more than the
+// longest input decodes to; bytes beyond it are counted only.
 struct Decoded {
-    Digest                     digest;
+    std::uint8_t*              copy = nullptr;
+    std::size_t                capacity = 0;
     std::atomic<std::uint64_t> bytes{0};
     std::atomic<bool>          ended{false};
 };
 Decoded g_decoded;
 
 // Pulls one output buffer as SDL's audio thread would. Returns how far the position moved, and
-// checks that everything past the played bytes is silence.
-std::uint32_t pull(std::uint32_t stream, std::uint32_t before, Digest* played)
+// checks that the bytes played are the next decoded ones and everything after them silence.
+std::uint32_t pull(std::uint32_t stream, std::uint32_t before)
 {
+    static const std::uint8_t silence[4096] = {};
     FUZZ_REQUIRE(g_device.open && !g_device.paused);
-    std::uint8_t buffer[4096];
+    std::uint8_t buffer[sizeof silence];
     std::memset(buffer, 0xA5, sizeof buffer);
     g_device.callback(g_device.userdata, buffer, sizeof buffer);
     const std::uint32_t after = BASS_ChannelGetPosition(stream);
     FUZZ_REQUIRE(after >= before && after - before <= sizeof buffer);
+    FUZZ_REQUIRE(after <= g_decoded.bytes.load(std::memory_order_acquire));
     const std::uint32_t n = after - before;
-    played->add(buffer, n);
-    for (std::size_t i = n; i < sizeof buffer; ++i) FUZZ_REQUIRE(buffer[i] == 0);
+    const std::size_t kept = after <= g_decoded.capacity ? n : before < g_decoded.capacity ? g_decoded.capacity - before : 0;
+    FUZZ_REQUIRE(std::memcmp(buffer, g_decoded.copy + before, kept) == 0);
+    FUZZ_REQUIRE(std::memcmp(buffer + n, silence, sizeof buffer - n) == 0);
     return n;
 }
 
@@ -76,8 +73,10 @@ int __wrap_mpg123_read(mpg123_handle* mh, void* out, std::size_t size, std::size
 {
     const int result = __real_mpg123_read(mh, out, size, done);
     FUZZ_REQUIRE(*done <= size);
-    g_decoded.digest.add(static_cast<const std::uint8_t*>(out), *done);
-    g_decoded.bytes.fetch_add(*done, std::memory_order_relaxed);
+    const std::uint64_t at = g_decoded.bytes.load(std::memory_order_relaxed);
+    if (at < g_decoded.capacity)
+        std::memcpy(g_decoded.copy + at, out, std::min<std::uint64_t>(*done, g_decoded.capacity - at));
+    g_decoded.bytes.store(at + *done, std::memory_order_release);
     if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
         g_decoded.ended.store(true, std::memory_order_release);
     return result;
@@ -116,13 +115,15 @@ void SDL_CloseAudio()
 int LLVMFuzzerInitialize(int*, char***)
 {
     quiet_stdout();
+    // A 16 kB input decodes to a few MB at most (low rates resampled to 44100 Hz, stereo).
+    g_decoded.capacity = std::size_t(64) << 20;
+    g_decoded.copy = new std::uint8_t[g_decoded.capacity];
     return 0;
 }
 
 int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = memory_file(data, size);
-    g_decoded.digest = Digest{};
     g_decoded.bytes.store(0);
     g_decoded.ended.store(false);
 
@@ -136,8 +137,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
     }
 
     // Silent until played.
-    Digest played;
-    FUZZ_REQUIRE(pull(stream, 0, &played) == 0);
+    FUZZ_REQUIRE(pull(stream, 0) == 0);
     FUZZ_REQUIRE(BASS_StreamPlay(stream, 0, 0) == 1);
     // Until the decoder has ended and the output has caught up with it. The decoder works on
     // its own thread and may be behind now and then; should bytes go missing, this never ends
@@ -146,15 +146,14 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
     for (;;) {
         const bool ended = g_decoded.ended.load(std::memory_order_acquire);
         if (ended && position >= g_decoded.bytes.load(std::memory_order_relaxed)) break;
-        const std::uint32_t n = pull(stream, position, &played);
+        const std::uint32_t n = pull(stream, position);
         position += n;
         if (n == 0) sched_yield();
     }
     FUZZ_REQUIRE(position == g_decoded.bytes.load());
-    FUZZ_REQUIRE(played.value == g_decoded.digest.value);
     // Whole frames of two 16-bit samples, and nothing more once it has ended.
     FUZZ_REQUIRE(position % 4 == 0);
-    FUZZ_REQUIRE(pull(stream, position, &played) == 0);
+    FUZZ_REQUIRE(pull(stream, position) == 0);
     FUZZ_REQUIRE(BASS_Free() == 1);
     FUZZ_REQUIRE(BASS_ChannelGetPosition(stream) == 0xFFFFFFFFu);
     return 0;
