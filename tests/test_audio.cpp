@@ -267,6 +267,32 @@ TEST_F(Audio, PlaysWhatItCanOfASoundtrackDamagedInTheMiddle)
     }
 }
 
+// The header frame of a 22.05 kHz soundtrack (resampled, so libmpg123 counts its frames out one
+// by one to find the end) damaged to claim four billion frames: the stream is made at once and
+// plays the second that is there. Trusting the count held the stream's creation for over 30 s.
+TEST_F(Audio, IgnoresAFrameCountTheDataCannotHold)
+{
+    Bytes mp3 = encode_mp3(tone(22050, 2, 22050, 500, 750), 22050, 2);
+    const std::string info = "Info";
+    const auto at = std::search(mp3.begin(), mp3.begin() + 200, info.begin(), info.end()) - mp3.begin();
+    ASSERT_LT(at, 200) << "no header frame";
+    ASSERT_EQ(mp3[std::size_t(at) + 7] & 1, 1) << "the header frame holds no frame count";
+    for (int i = 8; i < 12; ++i) mp3[std::size_t(at + i)] = 0xFF;
+    const std::string path = scratch_path("claims-billions.mp3");
+    write_file(path, mp3);
+
+    use_disk_output(1);
+    open_output();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint32_t stream = create(0, path.c_str(), 0, 0, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(stream, 0u) << "error " << error_code();
+    EXPECT_LT(seconds, 10.0) << "the stream's creation stalled";
+    const double played = play_to_end(stream).back() / kvlaudio_bytes_per_second;
+    EXPECT_GE(played, 1.0);
+    EXPECT_LE(played, 1.1) << "the encoder's delay and padding, at most, come on top";
+}
+
 TEST_F(Audio, InitNeedsAnOutputAndTheDefaultDeviceAt44100)
 {
     setenv("SDL_AUDIODRIVER", "bogus", 1);
