@@ -6,7 +6,8 @@
 // The target stands in for SDL's audio output (it defines the few SDL calls the library makes)
 // and pulls the output buffers itself, as fast as it likes: a second of sound costs microseconds
 // instead of a second. The library's calls of mpg123_read reach __wrap_mpg123_read below (the link
-// passes --wrap=mpg123_read), which counts what the decoder produced and sees when it has ended.
+// passes --wrap=mpg123_read), which keeps a copy of what the decoder produced and sees when it has
+// ended.
 #include <sched.h>
 
 #include <algorithm>
@@ -24,10 +25,10 @@ namespace {
 
 // The stand-in output device: what SDL_OpenAudio was asked for.
 struct Device {
-    bool                        open = false;
-    bool                        paused = true;
-    void                        (*callback)(void*, Uint8*, int) = nullptr;
-    void*                       userdata = nullptr;
+    bool  open = false;
+    bool  paused = true;
+    void  (*callback)(void*, Uint8*, int) = nullptr;
+    void* userdata = nullptr;
 };
 Device g_device;
 
