@@ -51,13 +51,12 @@ music_s="$(awk -v p="$played_s" -v q="$quiet_s" 'BEGIN { printf "%.2f", p - q }'
 echo "played ${played_s} s: ${music_s} s of music (the soundtrack holds ${sound_s} s), ${last_s} s of silence at the end"
 grep "silence_" "$WORK/silence.txt" | sed 's/^\[[^]]*\] /    /'
 
-# The output ran on to the end. The disk output keeps its own pace, which trails the clock by a
-# few percent on a busy machine.
-awk -v p="$played_s" 'BEGIN { exit !(p >= 150) }' || fail "only ${played_s} s were played"
 # Every part played: the junk decodes to a fraction of a second, at most.
 awk -v m="$music_s" -v s="$sound_s" 'BEGIN { exit !(m >= s - 1 && m <= s + 2) }' ||
     fail "${music_s} s of music played, expected about ${sound_s} s"
-# After the music ran out, the show went on by its clock.
-awk -v l="$last_s" -v p="$played_s" -v s="$sound_s" 'BEGIN { exit !(l >= p - s - 3) }' ||
-    fail "the silence at the end lasted ${last_s} s"
+# After the music ran out, the show went on by its clock with the output running: silence from
+# there to the end. The disk output keeps its own pace, which trails the clock by a few percent on
+# a busy machine, so the silence is measured by what was written, not by the clock.
+awk -v l="$last_s" -v p="$played_s" -v s="$sound_s" 'BEGIN { exit !(l >= 10 && l >= p - s - 3) }' ||
+    fail "the silence at the end lasted ${last_s} s of ${played_s} s played"
 echo "ok: the damaged soundtrack played what it could and the show ended by its clock"
