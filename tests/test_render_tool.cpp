@@ -287,6 +287,31 @@ void check_stills(const std::vector<StillCase>& cases)
     bitmap_free(expected);
 }
 
+// How many colour values of the sheet's 400x300 tile at (ox, oy) are not the mean of their 2x2
+// block of the 800x600 frame, whose indices are read through palette.
+int tile_differences(const Png& sheet, int ox, int oy, const std::uint8_t* frame,
+                     const std::vector<PaletteEntry>& palette)
+{
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int d = 0; d < 4; ++d) {
+                    const PaletteEntry& e = palette[frame[(2 * y + d / 2) * 800 + 2 * x + d % 2]];
+                    sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
+                }
+                differing += sheet.pixels[(std::size_t(oy + y) * sheet.width + ox + x) * 3 + c] != (sum + 2) / 4;
+            }
+    return differing;
+}
+
+// The line the decoder prints for a picture of the small show.
+std::string decoder_line(const ShowPicture& p)
+{
+    return p.name + "(" + std::to_string(p.width) + "," + std::to_string(p.height) + ")\n";
+}
+
 const float fanclub_kept = opening(last_pass_below(2.0f));     // after the opening fade-in
 const float roruve_kept = roruve_in(last_pass_below(165.0f));  // after the last fade-in
 
@@ -314,13 +339,13 @@ TEST(RenderTool, StillsAtEveryRowAndSceneChangeOfTheMiddle)
     check_stills({
         {19.0f, 1, 19, 21, 0, 4, 1.0f},      {20.0f, 1, 19, 21, 0, 4, 1.0f},
         {21.0f, 1, 21, 26, 4, 10, 1.0f},     {23.5f, 1, 21, 26, 4, 10, 1.0f},
-        {26.0f, 1, 26, 33, 10, show_frames, 1.0f},    {29.5f, 1, 26, 33, 10, show_frames, 1.0f},
+        {26.0f, 1, 26, 33, 10, show_frames, 1.0f},   {29.5f, 1, 26, 33, 10, show_frames, 1.0f},
         {33.0f, 2, 33, 53, 0, 23, 1.0f},     {43.0f, 2, 33, 53, 0, 23, 1.0f},
-        {53.0f, 2, 53, 55, 23, show_frames, 1.0f},    {54.0f, 2, 53, 55, 23, show_frames, 1.0f},
+        {53.0f, 2, 53, 55, 23, show_frames, 1.0f},   {54.0f, 2, 53, 55, 23, show_frames, 1.0f},
         {55.0f, 3, 55, 71, 0, 23, 1.0f},     {63.0f, 3, 55, 71, 0, 23, 1.0f},
-        {71.0f, 3, 71, 73, 23, show_frames, 1.0f},    {72.0f, 3, 71, 73, 23, show_frames, 1.0f},
+        {71.0f, 3, 71, 73, 23, show_frames, 1.0f},   {72.0f, 3, 71, 73, 23, show_frames, 1.0f},
         {73.0f, 4, 73, 87, 0, 23, 1.0f},     {80.0f, 4, 73, 87, 0, 23, 1.0f},
-        {87.0f, 4, 87, 89, 23, show_frames, 1.0f},    {88.0f, 4, 87, 89, 23, show_frames, 1.0f},
+        {87.0f, 4, 87, 89, 23, show_frames, 1.0f},   {88.0f, 4, 87, 89, 23, show_frames, 1.0f},
         {89.0f, 5, 89, 102, 0, 23, 1.0f},    {100.0f, 5, 89, 102, 0, 23, 1.0f},
         {102.0f, 5, 102, 104, 23, show_frames, 1.0f}, {103.0f, 5, 102, 104, 23, show_frames, 1.0f},
         {104.0f, 6, 104, 116, 0, 23, 1.0f},  {110.0f, 6, 104, 116, 0, 23, 1.0f},
@@ -330,7 +355,7 @@ TEST(RenderTool, StillsAtEveryRowAndSceneChangeOfTheMiddle)
         {130.0f, 8, 130, 140, 0, 23, 1.0f},  {135.0f, 8, 130, 140, 0, 23, 1.0f},
         {140.0f, 8, 140, 142, 23, show_frames, 1.0f}, {141.0f, 8, 140, 142, 23, show_frames, 1.0f},
         {142.0f, 9, 142, 145, 0, 7, 1.0f},   {143.5f, 9, 142, 145, 0, 7, 1.0f},
-        {145.0f, 9, 145, 150, 7, show_frames, 1.0f},   {147.5f, 9, 145, 150, 7, show_frames, 1.0f},
+        {145.0f, 9, 145, 150, 7, show_frames, 1.0f}, {147.5f, 9, 145, 150, 7, show_frames, 1.0f},
     });
 }
 
@@ -441,7 +466,7 @@ TEST(RenderTool, PictureDecodesOneEntryWithTheColoursItCarries)
     const ShowPicture p = show_picture(3, 1);
     const RunResult r = run_tool({"picture", p.name, out, "--package", fixture_package()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, p.name + "(" + std::to_string(p.width) + "," + std::to_string(p.height) + ")\n");
+    EXPECT_EQ(r.out, decoder_line(p));
     const Png png = must_read_png(out);
     ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(png.width, p.width);
@@ -475,18 +500,7 @@ TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
         live_passes_to(&show, middles[n]);
         const std::vector<PaletteEntry> pal = back_palette();
         const int ox = 8 + (n % 4) * 408, oy = 8 + (n / 4) * (300 + 26 + 8);
-        int differing = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    int sum = 0;
-                    for (int d = 0; d < 4; ++d) {
-                        const PaletteEntry& e = pal[show.frame->rows[2 * y + d / 2][2 * x + d % 2]];
-                        sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
-                    }
-                    differing += png.pixels[(std::size_t(oy + y) * png.width + ox + x) * 3 + c] != (sum + 2) / 4;
-                }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(tile_differences(png, ox, oy, show.frame->pixels, pal), 0);
         int label_pixels = 0;
         for (int y = oy + 300; y < oy + 326; ++y)
             for (int x = ox; x < ox + 400; ++x)
@@ -513,18 +527,7 @@ TEST(RenderTool, SheetOfGivenTimesHoldsWhatStillDrawsAtEach)
         const std::string still = fixture_path("still.png");
         ASSERT_EQ(run_tool({"still", times[n], still, "--package", fixture_package()}).status, 0);
         const Png frame = must_read_png(still);
-        int differing = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    int sum = 0;
-                    for (int d = 0; d < 4; ++d) {
-                        const PaletteEntry& e = frame.palette[frame.pixels[(2 * y + d / 2) * 800 + 2 * x + d % 2]];
-                        sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
-                    }
-                    differing += png.pixels[(std::size_t(8 + y) * png.width + 8 + n * 408 + x) * 3 + c] != (sum + 2) / 4;
-                }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(tile_differences(png, 8 + n * 408, 8, frame.pixels.data(), frame.palette), 0);
         unlink(still.c_str());
     }
     unlink(out.c_str());
@@ -671,10 +674,7 @@ TEST(RenderTool, PictureLinesGoToStandardOutputOnly)
     // Three pictures for each of the twelve animations, in load order.
     std::string expected;
     for (int a = 0; a < show_animation_count; ++a)
-        for (int k = 0; k < 3; ++k) {
-            const ShowPicture p = show_picture(a, k);
-            expected += p.name + "(" + std::to_string(p.width) + "," + std::to_string(p.height) + ")\n";
-        }
+        for (int k = 0; k < 3; ++k) expected += decoder_line(show_picture(a, k));
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err.find(".pcx("), std::string::npos);
     unlink(out.c_str());
