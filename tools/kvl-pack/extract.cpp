@@ -101,7 +101,9 @@ std::string write_entry(FILE* package, int parent, const std::string& file_name,
         if (!output_write(&out, buf, want, &error)) return error;
         left -= static_cast<std::int32_t>(want);
     }
-    return output_commit(&out, &error) ? std::string() : error;
+    if (output_commit(&out, &error)) return {};
+    if (!overwrite && error.ends_with("already exists")) error += "; use --force to replace it";
+    return error;
 }
 
 }  // namespace
@@ -199,7 +201,8 @@ int extract_package(const std::string& package_path, const std::string& dir,
         const int parent = open_parent(root, segments, true);
         const int walk_errno = errno;
         const std::string problem = parent < 0 ? walk_problem(walk_errno)
-                                               : write_entry(package, parent, segments.back(), dir + "/" + t.name, t, overwrite);
+                                               : write_entry(package, parent, segments.back(),
+                                                             dir + "/" + printable_name(t.name), t, overwrite);
         if (parent >= 0) ::close(parent);
         if (!problem.empty()) {
             std::fprintf(stderr, "%sentry \"%s\": %s\n", prefix.c_str(), printable_name(t.name).c_str(),
