@@ -48,6 +48,9 @@ void forget(OutputFile* out)
     }
     out->slot = -1;
     out->temporary.clear();
+    if (out->owns_dir_fd) close(out->dir_fd);
+    out->owns_dir_fd = false;
+    out->dir_fd = AT_FDCWD;
 }
 
 void remove_pending_and_die(int signal_number)

@@ -18,6 +18,7 @@ struct OutputFile {
     int         fd = -1;            // open on the temporary file while it is pending
     bool        overwrite = false;
     int         slot = -1;          // its place among the files removed on a signal
+    bool        owns_dir_fd = false;   // dir_fd is closed once the file is committed or discarded
 };
 
 // Creates a fresh empty file beside path, in the same folder so that the final rename stays on one
