@@ -7,26 +7,12 @@
 # timeout: 120
 set -euo pipefail
 
-B="${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder holding the tools}"
-for tool in kvl-gen kvl-pack kvl-ani kvl-pcx kvl-render; do
-    [ -x "$B/$tool" ] || { echo "no $tool in $B" >&2; exit 1; }
-done
 source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
 need convert compare
-
-T="$(mktemp -d)"
-trap 'rm -rf "$T"' EXIT
-cd "$T"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Runs a tool with the expected exit status; its output lands in out.txt and err.txt.
-expect_rc() {
-    local want=$1 rc=0
-    shift
-    "$B/$1" "${@:2}" >out.txt 2>err.txt || rc=$?
-    [ "$rc" -eq "$want" ] || { cat out.txt err.txt >&2; fail "$* exited $rc, expected $want"; }
-}
-expect_err() { grep -q -- "$1" err.txt || { cat err.txt >&2; fail "standard error lacks: $1"; }; }
+need_tools kvl-gen kvl-pack kvl-ani kvl-pcx kvl-render
+B="$KVL_BIN_DIR"
+expect_rc() { run_tool "$@"; }
 no_temporaries() { [ -z "$(find . -name '*.tmp-*')" ] || fail "temporary files left: $(find . -name '*.tmp-*')"; }
 pixel() { convert "$1" -format "%[hex:p{$2}]" info:; }
 

@@ -65,7 +65,7 @@ int fail(OutputFile* out, int err, std::string* error)
 {
     if (err == EEXIST) {
         output_discard(out);
-        *error = out->path + " already exists";
+        *error = out->path + " already exists; use --force to replace it";
         return 0;
     }
     return output_abandon(out, std::strerror(err), error);

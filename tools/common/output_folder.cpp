@@ -114,7 +114,6 @@ int output_folder_file(const OutputFolder& folder, const std::string& name, bool
     }
     if (!output_open_at(out, parent, segments.back(), folder.path + "/" + name, overwrite, error)) {
         ::close(parent);
-        if (!overwrite && error->ends_with("already exists")) *error += "; use --force to replace it";
         return 0;
     }
     out->owns_dir_fd = true;
@@ -127,7 +126,5 @@ int output_folder_write(const OutputFolder& folder, const std::string& name, con
     OutputFile out;
     if (!output_folder_file(folder, name, overwrite, &out, error)) return 0;
     if (!output_write(&out, data, size, error)) return 0;
-    if (output_commit(&out, error)) return 1;
-    if (!overwrite && error->ends_with("already exists")) *error += "; use --force to replace it";
-    return 0;
+    return output_commit(&out, error);
 }

@@ -36,7 +36,6 @@ std::string output_folder_problem(const OutputFolder& folder, const std::string&
 int output_folder_file(const OutputFolder& folder, const std::string& name, bool overwrite, OutputFile* out,
                        std::string* error);
 
-// A whole file in one call: output_folder_file, output_write and output_commit. A file that
-// exists meanwhile without overwrite is refused with the "--force" hint.
+// A whole file in one call: output_folder_file, output_write and output_commit.
 int output_folder_write(const OutputFolder& folder, const std::string& name, const void* data, std::size_t size,
                         bool overwrite, std::string* error);

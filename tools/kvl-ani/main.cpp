@@ -8,12 +8,9 @@
 #include "input_file.h"
 #include "output.h"
 #include "package/package.h"
+#include "tool_args.h"
 
 namespace {
-
-constexpr int exit_ok = 0;
-constexpr int exit_failure = 1;
-constexpr int exit_usage = 2;
 
 const char* const tool_help =
     "usage: kvl-ani dump FILE.ani [-o TEXT] [--force]\n"
@@ -38,21 +35,19 @@ int usage_error(const std::string& message)
     std::fprintf(stderr, "kvl-ani: %s\nusage: kvl-ani dump FILE.ani | dump --package PKG ENTRY | build TEXT -o FILE.ani "
                          "(kvl-ani --help tells more)\n",
                  message.c_str());
-    return exit_usage;
+    return tool_exit_usage;
 }
 
 int failure(const std::string& message)
 {
     std::fprintf(stderr, "kvl-ani: %s\n", message.c_str());
-    return exit_failure;
+    return tool_exit_failure;
 }
 
 int write_output(const std::string& path, const void* data, std::size_t size, bool force)
 {
     std::string error;
-    if (output_write_file(path, data, size, force, &error)) return exit_ok;
-    if (!force && error.ends_with("already exists")) error += "; use --force to replace it";
-    return failure(error);
+    return output_write_file(path, data, size, force, &error) ? tool_exit_ok : failure(error);
 }
 
 // The bytes of the entry, read by its size in the directory.
@@ -98,14 +93,13 @@ int run_dump(const Args& a)
     if (!a.output.empty()) return write_output(a.output, text.data(), text.size(), a.force);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         return failure("standard output: cannot be written");
-    return exit_ok;
+    return tool_exit_ok;
 }
 
 int run_build(const Args& a)
 {
     if (a.positional.size() != 1) return usage_error("build takes one TEXT");
     if (a.output.empty()) return usage_error("build needs -o FILE.ani");
-    if (!a.package.empty()) return usage_error("--package belongs to dump");
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!read_input_file(a.positional[0], &bytes, &error)) return failure(error);
@@ -121,38 +115,15 @@ int run_build(const Args& a)
 int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
-    if (argc < 2) return usage_error("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
+    ToolArgs args;
+    const std::string wrong = tool_args_parse(argc, argv, {"dump", "build"},
+                                              {{"-o", true, nullptr}, {"--force", false, nullptr}, {"--package", true, "dump"}},
+                                              &args);
+    if (!wrong.empty()) return usage_error(wrong);
+    if (args.help) {
         std::fputs(tool_help, stdout);
-        return exit_ok;
+        return tool_exit_ok;
     }
-    if (command != "dump" && command != "build") return usage_error("unknown command \"" + command + "\"");
-    Args a;
-    bool options_done = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= argc) return false;
-            *into = argv[++i];
-            return true;
-        };
-        if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-            a.positional.push_back(arg);
-        } else if (arg == "--") {
-            options_done = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(tool_help, stdout);
-            return exit_ok;
-        } else if (arg == "--force") {
-            a.force = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!value(&a.output)) return usage_error(arg + " needs a path");
-        } else if (arg == "--package" && command == "dump") {
-            if (!value(&a.package)) return usage_error("--package needs a path");
-        } else {
-            return usage_error("unknown option \"" + arg + "\"");
-        }
-    }
-    return command == "dump" ? run_dump(a) : run_build(a);
+    const Args a{args.positional, args.options["--package"], args.options["-o"], args.options.count("--force") > 0};
+    return args.command == "dump" ? run_dump(a) : run_build(a);
 }

@@ -44,7 +44,6 @@ std::string write_entry(FILE* package, const OutputFolder& folder, const Target&
         left -= static_cast<std::int32_t>(want);
     }
     if (output_commit(&out, &error)) return {};
-    if (!overwrite && error.ends_with("already exists")) error += "; use --force to replace it";
     return error;
 }
 

@@ -173,7 +173,6 @@ int run_create(const std::string& out, const std::string& dir, bool force)
     std::vector<std::uint8_t> package;
     if (!pack_bytes(std::move(files), &package, &error) ||
         !output_write_file(out, package.data(), package.size(), force, &error)) {
-        if (!force && error.find("already exists") != std::string::npos) error += "; use --force to replace it";
         return failure(error);
     }
     return exit_ok;
@@ -212,10 +211,8 @@ int run_build(const std::string& dir, const std::string& out, bool force)
     std::vector<std::uint8_t> package;
     OutputFile file;
     if (!pack_bytes(std::move(build.entries), &package, &error) || !output_open(&file, out, force, &error) ||
-        !output_write(&file, package.data(), package.size(), &error)) {
-        if (!force && error.ends_with("already exists")) error += "; use --force to replace it";
+        !output_write(&file, package.data(), package.size(), &error))
         return failure(error);
-    }
     // The checks read the package under its temporary name, before it replaces anything. Their
     // lines start with the entry they are about, which is told by the file it comes from.
     problems = check_problems(file.temporary);
@@ -235,10 +232,7 @@ int run_build(const std::string& dir, const std::string& out, bool force)
         }
         return exit_failure;
     }
-    if (!output_commit(&file, &error)) {
-        if (!force && error.ends_with("already exists")) error += "; use --force to replace it";
-        return failure(error);
-    }
+    if (!output_commit(&file, &error)) return failure(error);
     std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
     return exit_ok;
 }

@@ -7,12 +7,9 @@
 #include "output.h"
 #include "picture_convert.h"
 #include "png_read.h"
+#include "tool_args.h"
 
 namespace {
-
-constexpr int exit_ok = 0;
-constexpr int exit_failure = 1;
-constexpr int exit_usage = 2;
 
 const char* const tool_help =
     "usage: kvl-pcx from-png IN.png OUT.pcx [--zero COLOUR] [--force]\n"
@@ -37,13 +34,13 @@ int usage_error(const std::string& message)
                  "kvl-pcx: %s\nusage: kvl-pcx from-png IN.png OUT.pcx [--zero COLOUR] | to-png IN.pcx OUT.png "
                  "(kvl-pcx --help tells more)\n",
                  message.c_str());
-    return exit_usage;
+    return tool_exit_usage;
 }
 
 int failure(const std::string& message)
 {
     std::fprintf(stderr, "kvl-pcx: %s\n", message.c_str());
-    return exit_failure;
+    return tool_exit_failure;
 }
 
 // "#rrggbb" or "R,G,B" with each part 0 to 255.
@@ -66,9 +63,7 @@ bool parse_colour(const std::string& text, PaletteEntry* out)
 int write_output(const std::string& path, const std::vector<std::uint8_t>& data, bool force)
 {
     std::string error;
-    if (output_write_file(path, data.data(), data.size(), force, &error)) return exit_ok;
-    if (!force && error.ends_with("already exists")) error += "; use --force to replace it";
-    return failure(error);
+    return output_write_file(path, data.data(), data.size(), force, &error) ? tool_exit_ok : failure(error);
 }
 
 int from_png(const std::string& in, const std::string& out, const PaletteRules& rules, bool force)
@@ -84,7 +79,7 @@ int from_png(const std::string& in, const std::string& out, const PaletteRules& 
     std::vector<bool> kept;
     const std::vector<std::string> problems = pictures_onto_palette({&png}, {in}, rules, &pictures, &kept);
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pcx: %s\n", p.c_str());
-    if (!problems.empty()) return exit_failure;
+    if (!problems.empty()) return tool_exit_failure;
     return write_output(out, picture_pcx_bytes(pictures[0]), force);
 }
 
@@ -105,36 +100,23 @@ int to_png(const std::string& in, const std::string& out, bool force)
 int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
-    if (argc < 2) return usage_error("no command given");
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
+    ToolArgs args;
+    const std::string wrong = tool_args_parse(argc, argv, {"from-png", "to-png"},
+                                              {{"--force", false, nullptr}, {"--zero", true, "from-png"}}, &args);
+    if (!wrong.empty()) return usage_error(wrong);
+    if (args.help) {
         std::fputs(tool_help, stdout);
-        return exit_ok;
+        return tool_exit_ok;
     }
-    if (command != "from-png" && command != "to-png") return usage_error("unknown command \"" + command + "\"");
-    std::vector<std::string> args;
     PaletteRules rules;
-    bool force = false, options_done = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-            args.push_back(arg);
-        } else if (arg == "--") {
-            options_done = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(tool_help, stdout);
-            return exit_ok;
-        } else if (arg == "--force") {
-            force = true;
-        } else if (arg == "--zero" && command == "from-png") {
-            if (i + 1 >= argc || !parse_colour(argv[i + 1], &rules.zero))
-                return usage_error("--zero needs a colour as #rrggbb or R,G,B");
-            rules.has_zero = true;
-            ++i;
-        } else {
-            return usage_error("unknown option \"" + arg + "\"");
-        }
+    if (args.options.count("--zero")) {
+        if (!parse_colour(args.options["--zero"], &rules.zero))
+            return usage_error("--zero needs a colour as #rrggbb or R,G,B");
+        rules.has_zero = true;
     }
-    if (args.size() != 2) return usage_error(command + " takes an input and an output file");
-    return command == "from-png" ? from_png(args[0], args[1], rules, force) : to_png(args[0], args[1], force);
+    const bool force = args.options.count("--force") > 0;
+    if (args.positional.size() != 2) return usage_error(args.command + " takes an input and an output file");
+    const std::string& in = args.positional[0];
+    const std::string& out = args.positional[1];
+    return args.command == "from-png" ? from_png(in, out, rules, force) : to_png(in, out, force);
 }
