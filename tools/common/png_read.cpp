@@ -26,6 +26,7 @@ struct Raw {
     png_byte      trns[256] = {};
     int           trns_count = 0;
     std::uint8_t* pixels = nullptr;   // malloc'd, width * channels bytes a row
+    png_bytep*    rows = nullptr;     // malloc'd; here, not in a local, so that it survives longjmp
     int           channels = 0;
 };
 
@@ -51,10 +52,10 @@ bool decode(Source* source, Raw* raw)
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, on_error, on_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    png_bytepp rows = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
-        std::free(rows);
+        std::free(raw->rows);
         std::free(raw->pixels);
+        raw->rows = nullptr;
         raw->pixels = nullptr;
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -98,12 +99,13 @@ bool decode(Source* source, Raw* raw)
     const std::size_t row_bytes = std::size_t(raw->width) * raw->channels;
     if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row size");
     raw->pixels = static_cast<std::uint8_t*>(std::malloc(row_bytes * raw->height));
-    rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * raw->height));
-    if (!raw->pixels || !rows) png_error(png, "out of memory");
-    for (png_uint_32 y = 0; y < raw->height; ++y) rows[y] = raw->pixels + y * row_bytes;
-    png_read_image(png, rows);
+    raw->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * raw->height));
+    if (!raw->pixels || !raw->rows) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < raw->height; ++y) raw->rows[y] = raw->pixels + y * row_bytes;
+    png_read_image(png, raw->rows);
     png_read_end(png, nullptr);
-    std::free(rows);
+    std::free(raw->rows);
+    raw->rows = nullptr;
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
