@@ -288,7 +288,7 @@ void byte_field(const Json& v, const std::string& pointer, std::uint8_t* field, 
         problem(pointer, "at most " + std::to_string(most) + " characters, \"" + s + "\" has " +
                              std::to_string(bytes.size()) + (most < size ? " (the field keeps a zero byte)" : ""));
     std::memset(field, 0, size);
-    std::memcpy(field, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(field, bytes.data(), bytes.size());
 }
 
 std::uint32_t float_bits(const Json& v, const std::string& pointer, const char* what)
