@@ -148,7 +148,7 @@ TEST(KvlGen, PcxWriterRoundTripsAwkwardPictures)
         for (int y = 0; y < c.h; ++y) {
             for (int x = 0; x < c.w; ++x) canvas.set(x, y, c.pixel(x, y));
         }
-        const auto bytes = pcx_encode_picture(canvas, pal);
+        const auto bytes = pcx_encode_picture(c.w, c.h, canvas.px.data(), c.w, palette_colours(pal));
         open_fixture_package({{"p.pcx", Bytes(bytes.begin(), bytes.end())}});
         Palette out{};
         Bitmap* b = load_pcx("p.pcx", &out);

@@ -79,7 +79,7 @@ TEST(Output, WritesWholeFilesAndReplacesOnlyWhenAsked)
     EXPECT_EQ(read_text(path), "first");
 
     EXPECT_FALSE(write_text(path, "second", false, &error));
-    EXPECT_EQ(error, path + " already exists");
+    EXPECT_EQ(error, path + " already exists; use --force to replace it");
     EXPECT_EQ(read_text(path), "first");
 
     ASSERT_TRUE(write_text(path, "third", true, &error)) << error;
@@ -97,7 +97,7 @@ TEST(Output, AFileThatAppearsMeanwhileIsNotReplaced)
     ASSERT_TRUE(output_write(&out, "mine", 4, &error)) << error;
     write_file(path, Bytes{'t', 'h', 'e', 'i', 'r', 's'});
     EXPECT_FALSE(output_commit(&out, &error));
-    EXPECT_EQ(error, path + " already exists");
+    EXPECT_EQ(error, path + " already exists; use --force to replace it");
     EXPECT_EQ(read_text(path), "theirs");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"late.dat"});
 }

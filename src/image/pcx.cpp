@@ -51,9 +51,10 @@ bool decode_rows(FILE* f, Bitmap* bmp, int bytes_per_line)
     return true;
 }
 
-// Reads the picture after the stream's position; the caller closes the stream. Nothing reaches
-// *palette_out or standard output unless a bitmap is returned.
-Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
+} // namespace
+
+// Nothing reaches *palette_out unless a bitmap is returned.
+Bitmap* pcx_read(FILE* f, Palette* palette_out)
 {
     std::uint8_t header[pcx_header_size];
     const std::size_t got = std::fread(header, 1, pcx_header_size, f);
@@ -108,18 +109,18 @@ Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
         palette_out->colors[k].green = colors[3 * k + 1];
         palette_out->colors[k].blue = colors[3 * k + 2];
     }
-    std::printf("%s(%d,%d)\n", entry_name, int(width), int(height));
     return bmp;
 }
-
-} // namespace
 
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out)
 {
     FILE* f = package_open_file(entry_name);
     if (!f)
         return nullptr;
-    Bitmap* bmp = decode(f, entry_name, palette_out);
+    Bitmap* bmp = pcx_read(f, palette_out);
     std::fclose(f);
+    if (bmp)
+        std::printf("%s(%d,%d)\n", entry_name, int(bmp->width), int(bmp->height));
     return bmp;
 }
+

@@ -1,5 +1,7 @@
 // pcx.h -- decoding 8-bit, one-plane, run-length encoded PCX pictures from the package.
 #pragma once
+#include <cstdio>
+
 #include "image/bitmap.h"
 
 // The file: a 128-byte header, the rows run-length encoded one after the other (a byte of
@@ -21,3 +23,8 @@ constexpr int pcx_palette_marker = 12;
 // stream ends inside the 128-byte header or inside the image data. The marker is searched up to
 // the end of the package file; a 256-colour palette cut short there sets only its whole colours.
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out);
+
+// The same decoding from an open stream, from its position on, with nothing printed: for the
+// tools that read picture files of their own. The marker is searched up to the end of the stream;
+// the caller keeps the stream.
+Bitmap* pcx_read(FILE* stream, Palette* palette_out);

@@ -48,6 +48,9 @@ void forget(OutputFile* out)
     }
     out->slot = -1;
     out->temporary.clear();
+    if (out->owns_dir_fd) close(out->dir_fd);
+    out->owns_dir_fd = false;
+    out->dir_fd = AT_FDCWD;
 }
 
 void remove_pending_and_die(int signal_number)
@@ -62,7 +65,7 @@ int fail(OutputFile* out, int err, std::string* error)
 {
     if (err == EEXIST) {
         output_discard(out);
-        *error = out->path + " already exists";
+        *error = out->path + " already exists; use --force to replace it";
         return 0;
     }
     return output_abandon(out, std::strerror(err), error);

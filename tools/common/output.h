@@ -18,12 +18,14 @@ struct OutputFile {
     int         fd = -1;            // open on the temporary file while it is pending
     bool        overwrite = false;
     int         slot = -1;          // its place among the files removed on a signal
+    bool        owns_dir_fd = false;   // dir_fd is closed once the file is committed or discarded
 };
 
 // Creates a fresh empty file beside path, in the same folder so that the final rename stays on one
 // file system. It is created exclusively and never takes over an existing file. Without overwrite
 // an existing path is refused at once, and the final rename refuses one that appears meanwhile.
-// 1, or 0 with a one-line message in *error: "Can't write PATH: REASON" or "PATH already exists".
+// 1, or 0 with a one-line message in *error: "Can't write PATH: REASON" or "PATH already exists; use --force to replace it"
+// (every tool that keeps existing files replaces them with --force).
 int output_open(OutputFile* out, const std::string& path, bool overwrite, std::string* error);
 
 // The same for the file `name` inside the open folder dir_fd, which must stay open until the file

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/bitmap.h"
 
@@ -11,6 +12,12 @@
 // left behind.
 int png_write_indexed(const std::string& path, int width, int height, const std::uint8_t* pixels,
                       int stride, const Palette& palette, std::string* error);
+
+// The bytes of such a PNG in memory. With see_through_zero a tRNS chunk makes index 0 fully
+// transparent, so that paint programs show the show's see-through pixels as see-through. Empty
+// when libpng fails.
+std::vector<std::uint8_t> png_indexed_bytes(int width, int height, const std::uint8_t* pixels, int stride,
+                                            const Palette& palette, bool see_through_zero);
 
 // Writes an 8-bit RGB PNG from width * height * 3 bytes, rows without gaps; as above.
 int png_write_rgb(const std::string& path, int width, int height, const std::uint8_t* rgb,

@@ -30,8 +30,10 @@ std::vector<PackFile> package_files(const std::vector<Scene>& scenes)
     std::vector<PackFile> files;
     for (const Scene& s : scenes) {
         files.push_back({show_animation_names[s.index], encode_ani(s)});
+        const Palette palette = palette_colours(s.palette);
         for (const auto& [name, pic] : s.pictures)
-            files.push_back({ani_picture_name(s.name, name), pcx_encode_picture(pic.img, s.palette)});
+            files.push_back({ani_picture_name(s.name, name),
+                             pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette)});
     }
     return files;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ani_file.h"
+
 double show_time_of_frame(int index, double frame, int frame_count)
 {
     for (int i = 0; i + 1 < schedule_row_count; ++i) {
@@ -194,32 +196,20 @@ Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)
 
 std::vector<std::uint8_t> encode_ani(const Scene& scene)
 {
-    std::vector<std::uint8_t> out;
-    auto put_u16 = [&](unsigned v) {
-        out.push_back(v & 0xFF);
-        out.push_back((v >> 8) & 0xFF);
-    };
-    auto put_f32 = [&](float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        for (int i = 0; i < 4; ++i) out.push_back((u >> (8 * i)) & 0xFF);
-    };
-    auto put_name = [&](const std::string& s, std::size_t field) {
-        assert(s.size() <= field);
-        for (std::size_t i = 0; i < field; ++i) out.push_back(i < s.size() ? s[i] : 0);
-    };
+    AniFile file;
     assert(scene.name.size() < std::size_t(ani_folder_size));
-    put_name(scene.name, ani_folder_size);
-    put_u16(static_cast<unsigned>(scene.frame_count));
-    put_u16(static_cast<unsigned>(scene.objects.size() + 1));
+    std::memcpy(file.folder, scene.name.data(), scene.name.size());
+    file.frame_count = static_cast<std::uint16_t>(scene.frame_count);
+    file.object_count = static_cast<std::uint16_t>(scene.objects.size() + 1);
     for (const SceneObject& o : scene.objects) {
-        put_name(o.name, ani_name_size);
-        put_u16(0);
-        put_u16(0);
-        for (float v : o.x) put_f32(v);
-        for (float v : o.y) put_f32(v);
-        for (float v : o.angle) put_f32(v);
-        for (std::uint8_t h : o.hidden) out.push_back(h);
+        AniRecord r;
+        assert(o.name.size() <= std::size_t(ani_name_size));
+        std::memcpy(r.name, o.name.data(), o.name.size());
+        for (float v : o.x) r.x.push_back(ani_float_bits(v));
+        for (float v : o.y) r.y.push_back(ani_float_bits(v));
+        for (float v : o.angle) r.angle.push_back(ani_float_bits(v));
+        r.hidden = o.hidden;
+        file.objects.push_back(std::move(r));
     }
-    return out;
+    return ani_file_encode(file);
 }

@@ -1,20 +1,16 @@
 // extract.cpp -- "kvl-pack extract": package entries to files, never outside the target folder.
 #include "extract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "check.h"
 #include "output.h"
+#include "output_folder.h"
 #include "package/pack.h"
 #include "package/package.h"
 
@@ -26,67 +22,13 @@ struct Target {
     std::int32_t size;
 };
 
-std::vector<std::string> split_segments(const std::string& name)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find('/', start);
-        out.push_back(name.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) return out;
-        start = end + 1;
-    }
-}
-
-// Opens the folder segment inside parent; O_NOFOLLOW makes a symbolic link fail instead of
-// being entered. With create, a missing folder is made first. On failure errno is ELOOP for a
-// symbolic link and ENOTDIR for any other non-folder (Linux reports both as ENOTDIR).
-int open_folder(int parent, const std::string& segment, bool create)
-{
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(parent, segment.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && create) {
-        if (::mkdirat(parent, segment.c_str(), 0777) != 0 && errno != EEXIST) return -1;
-        fd = ::openat(parent, segment.c_str(), flags);
-    }
-    if (fd < 0 && (errno == ENOTDIR || errno == ELOOP)) {
-        struct stat st;
-        const bool link = ::fstatat(parent, segment.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-        errno = link ? ELOOP : ENOTDIR;
-    }
-    return fd;
-}
-
-// The folder that holds the entry's file, reached one segment at a time from root. -1 with
-// errno set when a segment is missing (and create is false), a file or a symbolic link.
-int open_parent(int root, const std::vector<std::string>& segments, bool create)
-{
-    int fd = ::dup(root);
-    for (std::size_t i = 0; fd >= 0 && i + 1 < segments.size(); ++i) {
-        const int next = open_folder(fd, segments[i], create);
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        fd = next;
-    }
-    return fd;
-}
-
-std::string walk_problem(int err)
-{
-    if (err == ELOOP) return "a folder on its path is a symbolic link, which is never followed";
-    if (err == ENOTDIR) return "a folder on its path is a file";
-    return std::strerror(err);
-}
-
 // Copies the entry's bytes into the file; without overwrite the final rename itself refuses a
 // target that appeared meanwhile.
-std::string write_entry(FILE* package, int parent, const std::string& file_name, const std::string& shown,
-                        const Target& t, bool overwrite)
+std::string write_entry(FILE* package, const OutputFolder& folder, const Target& t, bool overwrite)
 {
     OutputFile out;
     std::string error;
-    if (!output_open_at(&out, parent, file_name, shown, overwrite, &error)) return error;
+    if (!output_folder_file(folder, t.name, overwrite, &out, &error)) return error;
     if (std::fseek(package, t.offset, SEEK_SET) != 0) {
         output_abandon(&out, "cannot read the package", &error);
         return error;
@@ -102,7 +44,6 @@ std::string write_entry(FILE* package, int parent, const std::string& file_name,
         left -= static_cast<std::int32_t>(want);
     }
     if (output_commit(&out, &error)) return {};
-    if (!overwrite && error.ends_with("already exists")) error += "; use --force to replace it";
     return error;
 }
 
@@ -154,56 +95,33 @@ int extract_package(const std::string& package_path, const std::string& dir,
                 problems.push_back("entry \"" + printable_name(t.name.substr(0, k)) +
                                    "\": also needed as a folder for \"" + printable_name(t.name) + "\"");
 
-    auto report = [&](int root) {
+    auto report = [&](OutputFolder* folder) {
         for (const std::string& p : problems) std::fprintf(stderr, "%s%s\n", prefix.c_str(), p.c_str());
-        if (root >= 0) ::close(root);
+        if (folder) output_folder_close(folder);
         return 1;
     };
-    if (!problems.empty()) return report(-1);
+    if (!problems.empty()) return report(nullptr);
 
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    const int root = ec ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) {
-        std::fprintf(stderr, "kvl-pack: %s: cannot use as the target folder: %s\n", dir.c_str(),
-                     ec ? ec.message().c_str() : std::strerror(errno));
+    OutputFolder folder;
+    std::string error;
+    if (!output_folder_open(&folder, dir, &error)) {
+        std::fprintf(stderr, "kvl-pack: %s\n", error.c_str());
         return 1;
     }
 
     // First pass: every target is looked at before any file is written.
     for (const Target& t : targets) {
-        const std::vector<std::string> segments = split_segments(t.name);
-        const int parent = open_parent(root, segments, false);
-        const int walk_errno = errno;
-        const std::string who = "entry \"" + printable_name(t.name) + "\": ";
-        if (parent < 0) {
-            if (walk_errno != ENOENT) problems.push_back(who + walk_problem(walk_errno));
-            continue;
-        }
-        struct stat st;
-        if (::fstatat(parent, segments.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                problems.push_back(who + "a folder stands where the file goes");
-            } else if (!overwrite) {
-                problems.push_back(who + "already exists under " + dir + "; use --force to replace it");
-            }
-        }
-        ::close(parent);
+        const std::string problem = output_folder_problem(folder, t.name, overwrite);
+        if (!problem.empty()) problems.push_back("entry \"" + printable_name(t.name) + "\": " + problem);
     }
-    if (!problems.empty()) return report(root);
+    if (!problems.empty()) return report(&folder);
 
     FILE* package = std::fopen(package_path.c_str(), "rb");
     int status = package ? 0 : 1;
     if (!package) std::fprintf(stderr, "%s%s\n", prefix.c_str(), std::strerror(errno));
     for (std::size_t i = 0; status == 0 && i < targets.size(); ++i) {
         const Target& t = targets[i];
-        const std::vector<std::string> segments = split_segments(t.name);
-        const int parent = open_parent(root, segments, true);
-        const int walk_errno = errno;
-        const std::string problem = parent < 0 ? walk_problem(walk_errno)
-                                               : write_entry(package, parent, segments.back(),
-                                                             dir + "/" + printable_name(t.name), t, overwrite);
-        if (parent >= 0) ::close(parent);
+        const std::string problem = write_entry(package, folder, t, overwrite);
         if (!problem.empty()) {
             std::fprintf(stderr, "%sentry \"%s\": %s\n", prefix.c_str(), printable_name(t.name).c_str(),
                          problem.c_str());
@@ -211,6 +129,6 @@ int extract_package(const std::string& package_path, const std::string& dir,
         }
     }
     if (package) std::fclose(package);
-    ::close(root);
+    output_folder_close(&folder);
     return status;
 }

@@ -15,27 +15,28 @@ void put_u16(std::vector<std::uint8_t>& out, int v)
 
 }  // namespace
 
-std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const ScenePalette& palette)
+std::vector<std::uint8_t> pcx_encode_picture(int width, int height, const std::uint8_t* pixels, int stride,
+                                             const Palette& palette)
 {
-    assert(picture.w >= 1 && picture.h >= 1 && picture.w <= 65536 && picture.h <= 65536);
+    assert(width >= 1 && height >= 1 && width <= 65534 && height <= 65536);
     // Readers expect an even number of bytes per line; the padding byte decodes past the width.
-    const int bytes_per_line = picture.w + (picture.w & 1);
+    const int bytes_per_line = width + (width & 1);
     std::vector<std::uint8_t> out;
-    out.reserve(pcx_header_size + static_cast<std::size_t>(picture.h) * bytes_per_line + 769);
+    out.reserve(pcx_header_size + static_cast<std::size_t>(height) * bytes_per_line + 769);
     out.push_back(10);   // manufacturer
     out.push_back(5);    // version: 256-colour palette at the end
     out.push_back(1);    // run-length encoded
     out.push_back(8);    // bits per pixel
     put_u16(out, 0);
     put_u16(out, 0);
-    put_u16(out, picture.w - 1);
-    put_u16(out, picture.h - 1);
+    put_u16(out, width - 1);
+    put_u16(out, height - 1);
     put_u16(out, 72);
     put_u16(out, 72);
     for (int k = 0; k < 16; ++k) {
-        out.push_back(palette.colors[k].r);
-        out.push_back(palette.colors[k].g);
-        out.push_back(palette.colors[k].b);
+        out.push_back(palette.colors[k].red);
+        out.push_back(palette.colors[k].green);
+        out.push_back(palette.colors[k].blue);
     }
     out.push_back(0);    // reserved
     out.push_back(1);    // planes
@@ -43,8 +44,9 @@ std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const SceneP
     put_u16(out, 1);     // palette kind: colour
     out.resize(pcx_header_size, 0);
 
-    for (int y = 0; y < picture.h; ++y) {
-        auto value = [&](int x) -> std::uint8_t { return x < picture.w ? picture.at(x, y) : 0; };
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * stride;
+        auto value = [&](int x) -> std::uint8_t { return x < width ? row[x] : 0; };
         // Runs stop at the row end: a run carried into the next row is not portable.
         for (int x = 0; x < bytes_per_line;) {
             const std::uint8_t v = value(x);
@@ -58,10 +60,10 @@ std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const SceneP
     }
 
     out.push_back(pcx_palette_marker);
-    for (const Rgb& c : palette.colors) {
-        out.push_back(c.r);
-        out.push_back(c.g);
-        out.push_back(c.b);
+    for (const PaletteEntry& c : palette.colors) {
+        out.push_back(c.red);
+        out.push_back(c.green);
+        out.push_back(c.blue);
     }
     return out;
 }
