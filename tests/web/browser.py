@@ -187,6 +187,8 @@ class Page:
         return self.browser.call(method, params, self.session, timeout)
 
     def goto(self, url):
+        # The old document's title must not pass for the new one's while the navigation runs.
+        self.evaluate("document.title = ''")
         self.call("Page.navigate", {"url": url})
 
     def evaluate(self, expression):
