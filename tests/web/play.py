@@ -1,6 +1,7 @@
 """play.py -- the show played in headless Chromium: the question, No clicked, the canvas changing
 and the title reporting the show's time as it advances, Esc ending the show with the offer to
-play again; then Return (Yes) for a full-screen run, and ?answer=no playing without a click."""
+play again; played again with Esc at the question (No), then with Return (Yes) in full screen;
+and ?answer=no playing without a click."""
 
 import os
 import re
@@ -56,9 +57,16 @@ def test(site, chromium):
             raise browser.Failure("No gave full screen")
         check_ends_on_escape(page, "window")
 
-        # Play again; Return answers Yes.
+        # Play again; Esc at the question answers No and does not end the show it starts.
         page.click("#again")
         page.wait(OPEN % "question", what="the question of the second run")
+        page.key("Escape", key_code=27)
+        check_playing(page, work, "escape-at-question")
+        check_ends_on_escape(page, "escape-at-question")
+
+        # Return answers Yes.
+        page.click("#again")
+        page.wait(OPEN % "question", what="the question of the third run")
         page.key("Enter", key_code=13)
         check_playing(page, work, "full-screen")
         page.wait("document.fullscreenElement !== null", timeout=5, what="full screen after Yes")
