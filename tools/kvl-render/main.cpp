@@ -61,7 +61,6 @@ constexpr const char* usage_text =
     "their passes at their own rate and output the passes from A to B. Every file is written\n"
     "under a temporary name and renamed when complete. Exit status: 0 done, 1 failed, 2 usage.\n";
 
-constexpr double still_rate = 60.0;
 constexpr double frames_default_rate = 60.0;
 constexpr double video_default_rate = 30.0;
 constexpr double max_rate = 1000.0;
@@ -270,7 +269,7 @@ int command_still(const Options& o)
     if (!show_open_headless(&show, o.package.c_str(), &error))
         return fail(error);
     PassRun run;
-    pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+    pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
     pass_run_to(&run, t);
     const int ok = write_frame_png(o.args[2], show, &error);
     show_close_headless();
@@ -433,7 +432,7 @@ std::vector<float> sheet_times(const Options& o)
         return times;
     for (int a = 0; a < show_animation_count; ++a) {
         const double middle = (static_cast<double>(show_scene_start(a)) + show_scene_end(a)) / 2.0;
-        times.push_back(pass_time(static_cast<std::int64_t>(std::floor(middle * still_rate)), still_rate));
+        times.push_back(pass_time(static_cast<std::int64_t>(std::floor(middle * still_pass_rate)), still_pass_rate));
     }
     return times;
 }
@@ -462,9 +461,9 @@ int command_sheet(const Options& o)
     for (std::size_t n = 0; n < times.size(); ++n) {
         const float t = times[n];
         if (!continuable || t < times[n - 1])
-            pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+            pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
         pass_run_to(&run, t);
-        continuable = pass_time(run.next - 1, still_rate) == t;
+        continuable = pass_time(run.next - 1, still_pass_rate) == t;
         show_current_palette(&palette);
         const int ox = gap + static_cast<int>(n % columns) * (tile_w + gap);
         const int oy = gap + static_cast<int>(n / columns) * (tile_h + label_h + gap);
