@@ -57,7 +57,7 @@ constexpr const char* usage_text =
 
 // Seconds after the last change to the package before it is loaded again: a program that writes
 // in several steps is done by then, and the reload still comes within half a second.
-constexpr double reload_delay = 0.1;
+constexpr double reload_delay = 0.05;
 // Page Up within this much of a scene change goes to the one before.
 constexpr double previous_change_grace = 0.5;
 

@@ -1,6 +1,7 @@
 // overlay.cpp -- kvl-play's overlay lines, drawn with the label font.
 #include "overlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,13 +50,20 @@ void overlay_draw(Bitmap* frame, const Palette& palette, const std::vector<std::
         do {
             if (y + strip_height > frame->height)
                 return;
+            // Broken after the last space that fits, or inside a word longer than a strip.
+            std::size_t count = std::min(per_strip, line.size() - from);
+            if (from + count < line.size()) {
+                const std::size_t space = line.rfind(' ', from + count);
+                if (space != std::string::npos && space > from)
+                    count = space - from + 1;
+            }
             for (int r = 0; r < strip_height; ++r)
                 std::memset(frame->rows[y + r], dark, std::size_t(frame->width));
             font_draw_indexed(frame->pixels, frame->width, frame->height, margin, y + margin,
-                              line.substr(from, per_strip).c_str(), text_scale,
+                              line.substr(from, count).c_str(), text_scale,
                               static_cast<std::uint8_t>(bright));
             y += strip_height;
-            from += per_strip;
+            from += count;
         } while (from < line.size());
     }
 }
