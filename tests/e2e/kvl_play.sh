@@ -60,6 +60,14 @@ shows() {
         sleep 0.1
     done
 }
+# leaves PNG WHAT: waits up to 20 s until the window shows something else than the picture.
+leaves() {
+    local end=$((SECONDS + 20))
+    until shoot; [ "$(ae "$WORK/shot.png" "$1")" != 0 ]; do
+        [ $SECONDS -le $end ] || fail "$2"
+        sleep 0.1
+    done
+}
 # below PNG: the window's picture below the overlay's strips is the picture's.
 below() {
     convert "$WORK/shot.png" -crop 800x520+0+80 +repage "$WORK/shot-below.png"
@@ -98,21 +106,13 @@ key Home;        shows "$s96" "after Home (back to --start)"
 echo "ok: Right, Page Down, Shift+Left, Page Up and Home land on 97.5, 104, 103.9, 89 and 96.5 s"
 
 key Tab
-end=$((SECONDS + 20))
-until shoot; [ "$(ae "$WORK/shot.png" "$s96")" != 0 ]; do
-    [ $SECONDS -le $end ] || fail "Tab showed no overlay"
-    sleep 0.1
-done
+leaves "$s96" "Tab showed no overlay"
 below "$s96"
 key Tab;         shows "$s96" "after Tab again (no overlay)"
 echo "ok: Tab shows the overlay over the top of the frame and hides it again"
 
 key space
-end=$((SECONDS + 20))
-until shoot; [ "$(ae "$WORK/shot.png" "$s96")" != 0 ]; do
-    [ $SECONDS -le $end ] || fail "Space did not play"
-    sleep 0.1
-done
+leaves "$s96" "Space did not play"
 key space
 t="$(paused_at 0)"
 awk -v t="$t" 'BEGIN { exit !(t > 96.5 && t < 169.95) }' || fail "played from 96.5 s and paused at $t s"
@@ -147,11 +147,7 @@ until grep -q "Can't open kvl.dat (.*)! Showing the last package that loaded." "
     [ $SECONDS -le $end ] || fail "a package that does not load was not reported: $(cat "$WORK/err.txt")"
     sleep 0.05
 done
-end=$((SECONDS + 20))
-until shoot; [ "$(ae "$WORK/shot.png" "$new96")" != 0 ]; do
-    [ $SECONDS -le $end ] || fail "the window does not show the message"
-    sleep 0.1
-done
+leaves "$new96" "the window does not show the message"
 below "$new96"
 cp new.dat show/kvl.dat
 shows "$new96" "after the good package came back, the window"
