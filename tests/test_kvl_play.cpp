@@ -42,7 +42,7 @@ TEST(KvlPlay, AMomentShowsExactlyAsAStillOfItShowsIt)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     open_fixture_package(show_entries());
-    ShowState show;
+    static ShowState show;   // kept to the end, as the show keeps its animations
     std::string error;
     ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
