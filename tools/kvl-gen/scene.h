@@ -10,6 +10,7 @@
 #include "draw.h"
 #include "geom.h"
 #include "palette.h"
+#include "staging.h"
 
 // The show's schedule: from `time` on, animation `animation` runs linearly from `frame` toward the
 // next row's frame (same animation) or toward its frame count (next row of another animation).
@@ -63,6 +64,7 @@ struct Scene {
     std::vector<SceneObject> objects;    // objects[k - 1] is slot k
     std::vector<Joint> joints;
     std::vector<FigureInfo> figures;
+    Staging staging;
 };
 
 // What the motion function sees at one sampled moment and the calls it makes: every object must
@@ -120,6 +122,7 @@ public:
     void joint(int figure, int slot, const std::string& pivot, int parent_slot, const std::string& anchor);
 
     Scene build(const std::function<void(Frame&)>& motion);
+    Staging& staging() { return scene_.staging; }
 
 private:
     friend class Frame;
@@ -140,6 +143,9 @@ private:
 
 // The side of the square a picture of w x h gets in the show, and where the picture sits in it.
 int square_side(int w, int h);
+// Where the picture point `point` of an object lands on the screen when its square's top-left
+// corner is at (x, y) and it is turned by `angle`.
+Vec2 screen_point(const Picture& picture, double x, double y, double angle, Vec2 point);
 
 // The .ani bytes of a scene.
 std::vector<std::uint8_t> encode_ani(const Scene& scene);

@@ -1,0 +1,55 @@
+// staging.h -- what a scene means beyond its pictures and motion, written down by the scene so
+// that checks can hold the drawing to it: bodies that must not pass through each other, a
+// curtain that must hide the stage, captions that must stay readable, and the light it is set in.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "geom.h"
+
+// The show's frame (display_width x display_height in src/driver/display.h, which pulls in SDL).
+constexpr int frame_width = 800;
+constexpr int frame_height = 600;
+
+// A body that stands on the ground: its pieces (object slots) and the point of one piece that
+// rests on the ground, in that piece's picture pixels. The lower that point on the screen, the
+// nearer the body. Wherever two bodies' pixels meet, the nearer one must be drawn later and stand
+// at least lane_gap pixels nearer: two bodies on one line of the ground would pass through each
+// other.
+struct Solid {
+    std::vector<int> slots;
+    int ground_slot = 0;
+    Vec2 ground_point;
+};
+constexpr double lane_gap = 24;
+
+// A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
+// the top down to row `bottom`, and every object but its own slots and those in `keep` (things in
+// front of it, such as a caption) is hidden behind it.
+struct Cover {
+    std::vector<int> slots;
+    std::vector<int> keep;
+    int bottom = 0;
+    std::vector<std::pair<double, double>> closed;
+};
+
+// A caption that is read: from show time `from` on, whenever it is shown, it lies wholly inside
+// the frame with caption_margin pixels to spare, and nothing drawn after it covers it.
+struct Caption {
+    int slot = 0;
+    double from = 0;
+};
+constexpr int caption_margin = 16;
+
+// The light a scene is set in. Outdoor scenes carry a sky (palette colour 0, which every pixel
+// no picture covers shows); night falls through the show, so no outdoor sky is brighter than
+// the one before it once the first has gone by. A scene with any place but `none` leaves no part
+// of the frame black.
+enum class Setting { none, day, dusk, night, room, stage };
+
+struct Staging {
+    Setting setting = Setting::none;
+    std::vector<Solid> solids;
+    std::vector<Cover> covers;
+    std::vector<Caption> captions;
+};
