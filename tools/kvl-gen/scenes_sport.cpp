@@ -275,7 +275,7 @@ Picture draw_car(int paint, int visor, int helmet, int number_ramp)
     L.push_back({text_shape(std::string(1, static_cast<char>('0' + number_ramp)), {-58.5, -8.5}, 1.6, 1.0),
                  flat(ink)});
     L.push_back({rounded_box({20, 6}, {40, 2}, 1), no_outline(mat(paint, ramp_mid + 4))});
-    return picture_of(L, {{"rear", {-64, 14}}, {"front", {70, 14}}, {"mid", {0, 14}}}, 1.3);
+    return picture_of(L, {{"rear", {-64, 14}}, {"front", {70, 14}}, {"mid", {0, 14}}, {"ground", {0, 38}}}, 1.3);
 }
 
 Picture draw_wheel(int tyre, int rim)
@@ -348,6 +348,9 @@ Scene scene_formule()
     };
     const Car blue_car = add_car("carblue");
     const Car red_car = add_car("carred");
+    sb.staging().solids = {{{m.la, m.lb, m.torso, m.ua, m.fa, m.head, m.ub, m.fb, flag_slot}, m.la, sb.picture("manleg").point("foot")}};
+    for (const Car& c : {blue_car, red_car})
+        sb.staging().solids.push_back({{c.body, c.rear, c.front}, c.body, sb.picture(c.body == blue_car.body ? "carblue" : "carred").point("ground")});
 
     return sb.build([&](Frame& f) {
         const double t = f.t;

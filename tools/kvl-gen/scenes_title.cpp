@@ -238,6 +238,8 @@ Scene scene_konec()
     const int thrown = sb.object("flowers");
     const int drape_l = sb.object("drapel");
     const int drape_r = sb.object("draper");
+    sb.staging().covers = {{{drape_l, drape_r}, {}, 520, {{150, 150.01}, {163.6, 164}}}};
+    sb.staging().captions = {{subtitle, 159}};
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
