@@ -2,22 +2,42 @@
 #include "scenery.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "staging.h"
 
-std::vector<Picture> cut_scenery(const std::vector<std::pair<Shape, Material>>& layers,
-                                 const std::vector<int>& columns)
+Canvas scenery_canvas() { return Canvas(frame_width, frame_height); }
+
+void paint_layers(Canvas& canvas, const std::vector<std::pair<Shape, Material>>& layers)
+{
+    for (const auto& [shape, m] : layers) paint(canvas, shape, m);
+}
+
+void paint_gradient(Canvas& canvas, int top, int bottom, int ramp, int from, int to, bool from_clear)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const int steps = std::abs(to - from) + (from_clear ? 1 : 0);
+    const int dir = to >= from ? 1 : -1;
+    for (int y = std::max(0, top); y < std::min(canvas.h, bottom); ++y) {
+        const double u = (y + 0.5 - top) / (bottom - top) * steps;
+        for (int x = 0; x < canvas.w; ++x) {
+            const int level = std::min(steps, static_cast<int>(u + (bayer[y % 4][x % 4] + 0.5) / 16));
+            const int k = from_clear ? level - 1 : level;
+            canvas.set(x, y, k < 0 ? 0 : ramp_index(ramp, from + dir * k));
+        }
+    }
+}
+
+std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& columns)
 {
     assert(columns.size() >= 2);
-    Canvas frame(frame_width, frame_height);
-    for (const auto& [shape, m] : layers) paint(frame, shape, m);
     std::vector<Picture> tiles;
     for (std::size_t k = 0; k + 1 < columns.size(); ++k) {
         const int x0 = columns[k], x1 = columns[k + 1];
         Picture tile;
-        tile.img = Canvas(x1 - x0, frame.h);
-        for (int y = 0; y < frame.h; ++y)
-            for (int x = x0; x < x1; ++x) tile.img.set(x - x0, y, frame.at(x, y));
+        tile.img = Canvas(x1 - x0, canvas.h);
+        for (int y = 0; y < canvas.h; ++y)
+            for (int x = x0; x < x1; ++x) tile.img.set(x - x0, y, canvas.at(x, y));
         tile.points["screen"] = {-static_cast<double>(x0), 0};
         tiles.push_back(crop(tile));
     }

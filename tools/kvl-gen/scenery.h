@@ -1,4 +1,4 @@
-// scenery.h -- still backdrops: scenery painted in screen pixels and cut into tiles.
+// scenery.h -- still backdrops: scenery painted over the frame and cut into tiles.
 #pragma once
 #include <string>
 #include <utility>
@@ -7,14 +7,21 @@
 #include "draw.h"
 #include "scene.h"
 
+// A see-through canvas the size of the show's frame, to paint scenery on in screen pixels.
+Canvas scenery_canvas();
+void paint_layers(Canvas& canvas, const std::vector<std::pair<Shape, Material>>& layers);
+
+// Rows top to bottom - 1 shade from `from` to `to` of a ramp, neighbouring shades mixed by an
+// ordered dither. With from_clear the first step is see-through, so the band rises out of the
+// backdrop colour (a glow at the horizon, the light of a lamp on a wall).
+void paint_gradient(Canvas& canvas, int top, int bottom, int ramp, int from, int to, bool from_clear);
+
 // The show copies every object's whole square (one and a half times the picture's larger side,
 // squared) on every pass, so a picture as wide as the frame would cost a square of 1200 x 1200
-// pixels whatever it shows. Scenery is therefore painted once over the frame and cut at the given
-// columns into tiles, each cropped to what it holds; a tile about as tall as it is wide costs
-// the least for what it covers. Each tile carries the point "screen": where the frame's origin
-// lies in its own pixels.
-std::vector<Picture> cut_scenery(const std::vector<std::pair<Shape, Material>>& layers,
-                                 const std::vector<int>& columns);
+// pixels whatever it shows. Scenery is therefore cut at the given columns into tiles, each
+// cropped to what it holds; a tile about as tall as it is wide costs the least for what it
+// covers. Each tile carries the point "screen": where the frame's origin lies in its pixels.
+std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& columns);
 
 // Adds the tiles as pictures and objects named prefix + "1", "2", ... (drawn in that order,
 // after every object added before) and returns their slots.
