@@ -387,7 +387,7 @@ TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
                 draw_only(a, f, [](int) { return true; }, &whole);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
-                EXPECT_EQ(std::memcmp(whole.bitmap->pixels, front.bitmap->pixels, std::size_t(frame_width) * frame_height), 0)
+                EXPECT_EQ(std::memcmp(whole.bitmap->pixels, front.bitmap->pixels, std::size_t(frame_width) * c.bottom), 0)
                     << "something behind the curtain shows at frame " << f << " (" << t << " s)";
                 int gaps = 0, first_x = -1, first_y = -1;
                 for (int y = 0; y < c.bottom; ++y)

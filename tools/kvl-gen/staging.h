@@ -24,8 +24,8 @@ struct Solid {
 constexpr double lane_gap = 24;
 
 // A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
-// the top down to row `bottom`, and every object but its own slots and those in `keep` (things in
-// front of it, such as a caption) is hidden behind it.
+// the top down to row `bottom`, and there nothing shows but the curtain and the objects in `keep`
+// (things in front of it, such as a caption).
 struct Cover {
     std::vector<int> slots;
     std::vector<int> keep;
