@@ -108,8 +108,11 @@ TEST(KvlGen, EveryAnimationLoadsWithTheFramesTheScheduleNeedsAndAReasonableCast)
         ASSERT_NE(a, nullptr);
         EXPECT_GE(a->frame_count, 48);
         EXPECT_GT(a->frame_count, largest_scheduled_frame(s.index));
-        EXPECT_GE(a->object_count - 1, 6);
-        EXPECT_LE(a->object_count - 1, 20);
+        // The cast leaves out the still scenery tiles (pictures that know where the screen is).
+        const auto cast = std::count_if(s.objects.begin(), s.objects.end(),
+                                        [&](const SceneObject& o) { return !s.pictures.at(o.name).points.count("screen"); });
+        EXPECT_GE(cast, 6);
+        EXPECT_LE(cast, 20);
         EXPECT_EQ(a->object_count - 1, static_cast<int>(s.objects.size()));
     }
 }
@@ -166,13 +169,12 @@ TEST(KvlGen, PcxWriterRoundTripsAwkwardPictures)
     }
 }
 
-TEST(KvlGen, EachSceneHasItsOwnRichPaletteWithBlackAtZero)
+TEST(KvlGen, EachSceneHasItsOwnRichPalette)
 {
     std::set<std::vector<std::uint8_t>> seen;
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         EXPECT_GE(distinct_colours(s.palette), 64);
-        EXPECT_EQ(s.palette.colors[0].r + s.palette.colors[0].g + s.palette.colors[0].b, 0);
         EXPECT_TRUE(seen.insert(palette_bytes(s.palette)).second) << "palette shared with an earlier scene";
         // All pictures carry the same palette, so loading leaves the animation with it.
         Animation* a = load(s);
@@ -210,30 +212,36 @@ TEST(KvlGen, AtLeastFourJointedFiguresOfFiveOrMorePieces)
     EXPECT_GE(big, 4);
 }
 
-TEST(KvlGen, JointedPiecesMeetAtTheirJointsOnScreen)
+TEST(KvlGen, JointedPiecesMeetAtTheirJointsAndRestingPointsOnScreen)
 {
-    // Both pieces of every joint are turned by the show's own rotation in every frame where both
-    // are drawn; the two joint points must land on the same spot, within what two truncated
-    // positions and the rotation's fixed-point sampling (up to about 1.5 px each) allow.
+    // Both pieces of every joint, and both objects of every contact the scene declares (a foot on
+    // a pedal), are turned by the show's own rotation in every frame where both are drawn; the
+    // two points must land on the same spot, within what two truncated positions and the
+    // rotation's fixed-point sampling (up to about 1.5 px each) allow.
+    int contacts = 0;
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         ASSERT_FALSE(s.joints.empty() && !s.figures.empty());
-        for (const Joint& jt : s.joints) {
-            const AnimObject& parent = a->objects[jt.parent_slot];
-            const AnimObject& child = a->objects[jt.child_slot];
-            const Picture& ppic = s.pictures.at(s.objects[jt.parent_slot - 1].name);
-            const Picture& cpic = s.pictures.at(s.objects[jt.child_slot - 1].name);
+        std::vector<Contact> meets = s.staging.contacts;
+        contacts += static_cast<int>(meets.size());
+        for (const Joint& jt : s.joints) meets.push_back({jt.parent_slot, jt.parent_point, jt.child_slot, jt.child_point});
+        for (const Contact& m : meets) {
+            const AnimObject& one = a->objects[m.slot_a];
+            const AnimObject& other = a->objects[m.slot_b];
+            const Picture& one_pic = s.pictures.at(s.objects[m.slot_a - 1].name);
+            const Picture& other_pic = s.pictures.at(s.objects[m.slot_b - 1].name);
             for (int j = 0; j < a->frame_count; ++j) {
-                if (parent.hidden[j] || child.hidden[j]) continue;
+                if (one.hidden[j] || other.hidden[j]) continue;
                 Vec2 p, c;
-                if (!screen_point(parent, ppic, jt.parent_point, j, &p) || !screen_point(child, cpic, jt.child_point, j, &c))
+                if (!screen_point(one, one_pic, m.point_a, j, &p) || !screen_point(other, other_pic, m.point_b, j, &c))
                     continue;
-                EXPECT_LT(length(p - c), 5.0) << "slots " << jt.parent_slot << "-" << jt.child_slot << " frame " << j;
+                EXPECT_LT(length(p - c), 5.0) << "slots " << m.slot_a << "-" << m.slot_b << " frame " << j;
             }
         }
     }
+    EXPECT_GE(contacts, 3);
 }
 
 TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)

@@ -183,8 +183,8 @@ Picture draw_torso(const PersonLook& look)
                           {"neck", {0, top + 4 * s}},
                           {"shoulder_a", {-hw_top + 2 * s, top + 8 * s}},
                           {"shoulder_b", {hw_top - 2 * s, top + 8 * s}},
-                          {"hip_a", {-13 * s, hip_y}},
-                          {"hip_b", {13 * s, hip_y}}});
+                          {"hip_a", {look.side_on ? 0 : -13 * s, hip_y}},
+                          {"hip_b", {look.side_on ? 0 : 13 * s, hip_y}}});
 }
 
 Picture draw_upper_arm(const PersonLook& look)
@@ -239,8 +239,14 @@ Picture draw_shin(const PersonLook& look)
 
 }  // namespace
 
-Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind,
-                  const std::function<void()>& between)
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind)
+{
+    Layering layering;
+    layering.arm_a_behind = arm_a_behind;
+    return add_person(sb, tag, look, layering);
+}
+
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, const Layering& layering)
 {
     sb.picture(tag + "torso", draw_torso(look));
     sb.picture(tag + "head", draw_head(look));
@@ -258,14 +264,18 @@ Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& lo
         p.ua = sb.object(tag + "uarm");
         p.fa = sb.object(tag + "farm");
     };
-    if (arm_a_behind) arm_a();
+    auto leg_b = [&] {
+        p.lb = sb.object(leg);
+        if (look.knees) p.sb = sb.object(tag + "shin");
+    };
+    if (layering.arm_a_behind) arm_a();
     p.la = sb.object(leg);
     if (look.knees) p.sa = sb.object(tag + "shin");
-    if (between) between();
-    p.lb = sb.object(leg);
-    if (look.knees) p.sb = sb.object(tag + "shin");
+    if (layering.between) layering.between();
+    if (!layering.leg_b_over_torso) leg_b();
     p.torso = sb.object(tag + "torso");
-    if (!arm_a_behind) arm_a();
+    if (layering.leg_b_over_torso) leg_b();
+    if (!layering.arm_a_behind) arm_a();
     p.head = sb.object(tag + "head");
     p.ub = sb.object(tag + "uarm");
     p.fb = sb.object(tag + "farm");

@@ -22,6 +22,7 @@ struct PersonLook {
     bool trousers = false;    // a short jacket over trouser legs instead of a long dress
     bool long_sleeves = false;
     bool knees = false;       // legs of two pieces, thigh and shin, that bend at the knee
+    bool side_on = false;     // seen from the side: both legs hang from the middle of the hips
     double look = 0;          // where the eyes look, -1 (screen left) to 1 (screen right)
     bool smile_open = false;
 };
@@ -44,12 +45,19 @@ struct PersonPose {
     std::vector<double> extra;   // props, relative to their parent piece
 };
 
+// How a person's pieces are layered among the scene's other objects.
+struct Layering {
+    bool arm_a_behind = false;       // arm a before everything else of the person
+    bool leg_b_over_torso = false;   // leg b after the torso, as a rider's near leg over her skirt
+    std::function<void()> between;  // adds objects that go between leg a and the rest
+};
+
 // Draws the pieces as pictures named tag + "torso", "head", "uarm", "farm" and "leg" (with knees
-// "thigh" and "shin") and adds the objects in drawing order: leg a, then whatever `between` adds,
-// leg b, torso, arm a, head, arm b (arm a first of all when arm_a_behind). The torso's pivot is
-// the middle of the hips; the legs' pictures carry "hip" and "foot" (the ball of the foot).
-Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind = false,
-                  const std::function<void()>& between = {});
+// "thigh" and "shin") and adds the objects in drawing order: leg a, whatever `between` adds, leg
+// b, torso, arm a, head, arm b, changed as the layering says. The torso's pivot is the middle of
+// the hips; the legs' pictures carry "hip" and "foot" (the ball of the foot).
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, const Layering& layering);
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind = false);
 
 // The turns that bring the end of a two-piece limb to `target`. `upper` and `lower` run from the
 // root to the middle joint and from there to the end, as the pieces' pictures lie unturned.

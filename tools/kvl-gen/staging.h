@@ -1,6 +1,7 @@
 // staging.h -- what a scene means beyond its pictures and motion, written down by the scene so
-// that checks can hold the drawing to it: bodies that must not pass through each other, a
-// curtain that must hide the stage, captions that must stay readable, and the light it is set in.
+// that checks can hold the drawing to it: bodies that must not pass through each other, feet and
+// hands that rest on what they push or hold, a curtain that must hide the stage, captions that
+// must stay readable, and the light the scene is set in.
 #pragma once
 #include <utility>
 #include <vector>
@@ -22,6 +23,15 @@ struct Solid {
     Vec2 ground_point;
 };
 constexpr double lane_gap = 24;
+
+// A point of one object that rests on a point of another without being joined to it, as a foot
+// on a pedal or a hand on the handlebars: both points land on the same spot in every frame.
+struct Contact {
+    int slot_a = 0;
+    Vec2 point_a;
+    int slot_b = 0;
+    Vec2 point_b;
+};
 
 // A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
 // the top down to row `bottom`, and there nothing shows but the curtain and the objects in `keep`
@@ -50,6 +60,7 @@ enum class Setting { none, day, dusk, night, room, stage };
 struct Staging {
     Setting setting = Setting::none;
     std::vector<Solid> solids;
+    std::vector<Contact> contacts;
     std::vector<Cover> covers;
     std::vector<Caption> captions;
 };
