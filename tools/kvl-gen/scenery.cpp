@@ -13,6 +13,15 @@ void paint_layers(Canvas& canvas, const std::vector<std::pair<Shape, Material>>&
     for (const auto& [shape, m] : layers) paint(canvas, shape, m);
 }
 
+void stamp(Canvas& canvas, const Picture& picture, Vec2 at, const std::string& point)
+{
+    const Vec2 p = picture.point(point);
+    const int x0 = static_cast<int>(std::lround(at.x - p.x)), y0 = static_cast<int>(std::lround(at.y - p.y));
+    for (int y = 0; y < picture.img.h; ++y)
+        for (int x = 0; x < picture.img.w; ++x)
+            if (picture.img.at(x, y)) canvas.set(x0 + x, y0 + y, picture.img.at(x, y));
+}
+
 void paint_gradient(Canvas& canvas, int top, int bottom, int ramp, int from, int to, bool from_clear)
 {
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

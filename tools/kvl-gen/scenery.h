@@ -11,6 +11,9 @@
 Canvas scenery_canvas();
 void paint_layers(Canvas& canvas, const std::vector<std::pair<Shape, Material>>& layers);
 
+// Lays a picture on the canvas with its named point at `at`.
+void stamp(Canvas& canvas, const Picture& picture, Vec2 at, const std::string& point);
+
 // Rows top to bottom - 1 shade from `from` to `to` of a ramp, neighbouring shades mixed by an
 // ordered dither. With from_clear the first step is see-through, so the band rises out of the
 // backdrop colour (a glow at the horizon, the light of a lamp on a wall).

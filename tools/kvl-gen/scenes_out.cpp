@@ -85,19 +85,19 @@ Scene scene_baba1()
                                            {205, 170, 150}, {90, 55, 75}, {100, 180, 70}, {130, 85, 50},
                                            {55, 150, 75}, {255, 208, 60}, {190, 120, 60}, {115, 125, 165},
                                            {250, 150, 40}, {240, 130, 140}, {205, 60, 60}},
-                                          {28, 20, 48});
+                                          {28, 20, 48}, {140, 204, 250});
     SceneBuilder sb(2, scene_frame_count(2), pal);
+    sb.staging().setting = Setting::day;
 
     sb.picture("sun", draw_sun(sun, 40, 12));
-    sb.picture("tree", draw_tree(bark, leaves, bag));
-    sb.picture("bench", draw_bench(wood, bark));
+    const Picture tree = draw_tree(bark, leaves, bag), bench = draw_bench(wood, bark);
     Layers tufts;
     for (int k = 0; k < 9; ++k) {
         const double x = -120 + 30.0 * k;
         tufts.push_back({polygon({{x - 10, 0}, {x - 4, -22 - 6.0 * (k % 3)}, {x, -4}, {x + 6, -26 + 4.0 * (k % 2)}, {x + 10, 0}}, 1),
                          mat(grass, ramp_mid + (k % 3) - 1)});
     }
-    sb.picture("grass", picture_of(tufts, {{"ground", {0, 0}}}));
+    const Picture grass_tufts = picture_of(tufts, {{"ground", {0, 0}}});
     sb.picture("bird", draw_bird_body(bird, beak));
     sb.picture("wing", draw_wing(bird));
     Layers cane{{stroke({{0, 0}, {0, 110}}, 3.5), mat(bark, ramp_mid + 1)}};
@@ -108,10 +108,27 @@ Scene scene_baba1()
                    {rounded_box({0, 12}, {6, 3}, 1), flat(ramp_index(sun, ramp_mid + 1), ink)}};
     sb.picture("handbag", picture_of(handbag, {{"strap", {0, -8}}}));
 
+    // The park: a line of trees far off, the lawn with its sandy path, the apple tree, the bench
+    // and tufts of grass, all still.
+    Canvas park = scenery_canvas();
+    paint_gradient(park, 330, 440, hair, 10, 14, true);
+    Layers land;
+    for (int k = 0; k < 14; ++k)
+        land.push_back({circle({-20 + 64.0 * k, 470 - 14.0 * (k % 3)}, 44 + 8.0 * (k % 2)), no_outline(mat(leaves, ramp_mid - 3 + k % 2))});
+    land.push_back({rounded_box({400, 545}, {410, 62}, 0), no_outline(mat(grass, ramp_mid - 1))});
+    land.push_back({rounded_box({400, 493}, {410, 12}, 0), no_outline(mat(grass, ramp_mid - 2))});
+    land.push_back({polygon({{-10, 520}, {810, 508}, {810, 552}, {-10, 566}}, 6), no_outline(mat(wood, ramp_mid + 4))});
+    land.push_back({polygon({{-10, 518}, {810, 506}, {810, 510}, {-10, 522}}, 0), no_outline(mat(wood, ramp_mid + 2))});
+    for (int k = 0; k < 30; ++k) {
+        const double x = (k * 211) % 800, y = 572 + (k * 37) % 24;
+        land.push_back({ellipse({x, y}, 6, 2.5), no_outline(mat(grass, ramp_mid + 1 + k % 2))});
+    }
+    paint_layers(park, land);
+    stamp(park, tree, {120, 528}, "root");
+    stamp(park, bench, {560, 530}, "feet");
+    stamp(park, grass_tufts, {300, 578}, "ground");
+    const std::vector<int> lawn = add_scenery(sb, "park", cut_scenery(park, {0, 267, 534, 800}));
     const int sun_slot = sb.object("sun");
-    const int tree = sb.object("tree");
-    const int bench = sb.object("bench");
-    const int grass_a = sb.object("grass");
 
     PersonLook granny;
     granny.head = HeadKind::granny_bun;
@@ -143,10 +160,8 @@ Scene scene_baba1()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, lawn);
         f.place(sun_slot, {690, 90}, 256 * (t - 33) / 22.0);
-        f.place(tree, {120, 525}, 2 * wave(t, 6), "root");
-        f.place(bench, {560, 528}, 0, "feet");
-        f.place(grass_a, {300, 540}, 0, "ground");
 
         // 33-43 s: a slow walk in from the left, one step every two seconds, the cane going
         // ahead. 43-47 s: she stops and scatters crumbs from the bag. 53-55 s: the birds take
