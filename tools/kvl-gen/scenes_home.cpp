@@ -334,10 +334,26 @@ Scene scene_baba2()
                                            {105, 90, 115}, {120, 45, 45}, {150, 72, 42}, {255, 120, 30},
                                            {255, 225, 90}, {172, 72, 60}, {238, 140, 50}, {240, 80, 145},
                                            {140, 128, 125}, {240, 120, 120}, {120, 210, 90}},
-                                          {40, 16, 24});
+                                          {40, 16, 24}, {128, 84, 80});
     SceneBuilder sb(3, scene_frame_count(3), pal);
+    sb.staging().setting = Setting::room;
 
-    sb.picture("fireplace", draw_fireplace(brick, stone, fire));
+    // The sitting room at dusk: wallpaper, wooden panelling to the height of the mantel's foot,
+    // floorboards, a rug under the rocker, and the fireplace, all still.
+    constexpr int panel_top = 432, floor_top = 520;
+    Canvas room = scenery_canvas();
+    Layers walls{{rounded_box({400, (panel_top + floor_top) / 2.0}, {410, (floor_top - panel_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 2))}};
+    for (int k = 0; k < 16; ++k)
+        walls.push_back({rounded_box({25 + 50.0 * k, (panel_top + floor_top) / 2.0 + 2}, {19, (floor_top - panel_top) / 2.0 - 14}, 3),
+                         mat(wood, ramp_mid - 1)});
+    walls.push_back({rounded_box({400, panel_top + 2.0}, {410, 4}, 1), mat(wood, ramp_mid + 1)});
+    walls.push_back({rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 4))});
+    for (int k = 0; k < 5; ++k) walls.push_back({rounded_box({400, floor_top + 8 + 18.0 * k}, {410, 0.8}, 0), flat(ramp_index(wood, 2))});
+    walls.push_back({rounded_box({400, floor_top + 2.0}, {410, 5}, 1), mat(wood, ramp_mid - 1)});
+    walls.push_back({ellipse({420, 584}, 190, 22), mat(yarn, ramp_mid - 3)});
+    walls.push_back({ellipse({420, 584}, 160, 15), no_outline(mat(shawl, ramp_mid - 2))});
+    paint_layers(room, walls);
+    stamp(room, draw_fireplace(brick, stone, fire), {150, 566}, "hearth");
     sb.picture("flame", draw_flame(fire, flame, 1.0));
     sb.picture("rocker", draw_rocker(wood));
     sb.picture("needle", picture_of({{capsule({0, -46}, {0, 30}, 2.2, 1.4), flat(grey_index(10), ink)},
@@ -351,8 +367,8 @@ Scene scene_baba2()
                      {polygon({{-22, 44}, {0, 18}, {22, 44}}, 2), mat(dress, ramp_mid - 2)}};
     sb.picture("portrait", picture_of(frame_pic));
 
+    const std::vector<int> parlour = add_scenery(sb, "room", cut_scenery(room, {0, 270, 447, 624, 800}));
     const int portrait = sb.object("portrait");
-    const int hearth = sb.object("fireplace");
     const int flame_a = sb.object("flame");
     const int chair = sb.object("rocker");
 
@@ -380,10 +396,12 @@ Scene scene_baba2()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double end = smooth(t, 71, 71.6);   // the last two seconds: the pounce
-        f.place(portrait, {690, 130}, 3 * wave(t, 7) + end * 20 * wave(t - 71, 4 * beat));
-        f.place(hearth, {150, 566}, 0, "hearth");
+        place_scenery(f, parlour);
+        // The portrait jumps on its nail at the pounce and the flame flickers up and down, neither
+        // turning, so each costs the show a plain copy.
+        f.place(portrait, {690, 130 - end * 8 * hop(t - 71, 2 * beat)}, 0);
         const double flicker = (1 - end) * wave(t, 2.9) + end * wave(t, 4.0 / 12.5);
-        f.place(flame_a, {150, 550}, 8 * flicker, "base");
+        f.place(flame_a, {150, 550 + 3 * flicker}, 0, "base");
 
         const double rock = 7 * wave(t, 4.4) * (1 - end) + end * 14 * wave(t - 71, 4 * beat);
         f.place(chair, {390, 584}, rock, "base");
