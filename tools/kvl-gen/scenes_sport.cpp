@@ -31,8 +31,23 @@ Scene scene_baba3()
                                            {40, 192, 205}, {205, 208, 228}, {175, 182, 200}, {70, 226, 255},
                                            {250, 72, 222}, {240, 60, 60}, {60, 222, 100}, {70, 110, 255},
                                            {255, 232, 60}, {245, 120, 150}, {222, 200, 255}},
-                                          {30, 8, 44});
+                                          {30, 8, 44}, {46, 20, 72});
     SceneBuilder sb(4, scene_frame_count(4), pal);
+    sb.staging().setting = Setting::room;
+
+    // The dance hall: a dark violet wall and a dance floor of dark squares, in which the coloured
+    // tiles light up.
+    constexpr int floor_top = 548;
+    Canvas hall = scenery_canvas();
+    paint_gradient(hall, 470, floor_top, magenta, 1, 3, true);
+    Layers dance_floor{{rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(blue, 2))}};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 14; ++i)
+            dance_floor.push_back({rounded_box({400 + (i - 6.5) * 61 + (j ? 30.5 : 0), floor_top + 14 + 28.0 * j}, {28, 12}, 3),
+                                   no_outline(mat(blue, 4 - j))});
+    dance_floor.push_back({rounded_box({400, floor_top + 1.0}, {410, 2}, 0), flat(ramp_index(magenta, 5))});
+    paint_layers(hall, dance_floor);
+    const std::vector<int> floor_tiles = add_scenery(sb, "hall", cut_scenery(hall, {0, 200, 400, 600, 800}));
 
     Layers ball;
     Material ball_m = mat(silver);
@@ -51,7 +66,7 @@ Scene scene_baba3()
         const int ramp = k ? magenta : cyan;
         Layers rays{{rounded_box({0, 0}, {16, 12}, 4), mat(silver, ramp_mid - 1)}};
         for (int r = -3; r <= 3; ++r)
-            rays.push_back({capsule({r * 2.0, 10}, {r * 20.0, 290}, 1.0, 3.2), flat(ramp_index(ramp, ramp_mid + 3 - std::abs(r)))});
+            rays.push_back({capsule({r * 2.0, 10}, {r * 18.0, 250}, 1.0, 3.2), flat(ramp_index(ramp, ramp_mid + 3 - std::abs(r)))});
         sb.picture(k ? "beam2" : "beam1", picture_of(rays, {{"lamp", {0, 0}}}));
     }
     const char* tile_names[] = {"tilered", "tilegreen", "tileblue", "tileyell"};
@@ -89,6 +104,7 @@ Scene scene_baba3()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double party = smooth(t, 87, 87.4);     // the last two seconds: jumping jacks
+        place_scenery(f, floor_tiles);
         f.place(disco, {400, 70}, 256 * (t - 73) / 6.0);
         f.place(beam_a, {40, 10}, -30 + 12 * wave(t, 5.2), "lamp");
         f.place(beam_b, {760, 10}, 30 + 12 * wave(t, 5.2, 0.5), "lamp");
