@@ -150,8 +150,9 @@ Scene scene_baba56()
                                            {196, 160, 232}, {38, 170, 160}, {232, 202, 182}, {222, 222, 234},
                                            {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
                                            {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
-                                          {14, 36, 28});
+                                          {14, 36, 28}, {150, 178, 222});
     SceneBuilder sb(6, scene_frame_count(6), pal);
+    sb.staging().setting = Setting::day;
 
     Layers netp{{rounded_box({-150, 0}, {6, 70}, 2), mat(post)}, {rounded_box({150, 0}, {6, 70}, 2), mat(post)}};
     Shape mesh = rounded_box({0, 12}, {146, 44}, 0);
@@ -161,7 +162,23 @@ Scene scene_baba56()
     for (int k = 0; k < 8; ++k)
         netp.push_back({intersect(rounded_box({0, -28.0 + 10 * k}, {146, 0.8}, 0), mesh), flat(ramp_index(net, ramp_mid))});
     netp.push_back({rounded_box({0, -33}, {148, 4}, 2), mat(net, ramp_mid + 2)});
-    sb.picture("net", picture_of(netp, {{"foot", {0, 70}}}));
+    // The court in the afternoon: trees over the wind screen at the back, the green court with
+    // its lines, and the net, which stands a little behind the players' line, all still.
+    constexpr int fence_top = 420, court_top = 474;
+    Canvas court_set = scenery_canvas();
+    Layers back;
+    for (int k = 0; k < 12; ++k)
+        back.push_back({circle({-10 + 74.0 * k, fence_top - 4 - 10.0 * (k % 3)}, 40 + 6.0 * (k % 2)), no_outline(mat(court, ramp_mid - 4 + k % 2))});
+    back.push_back({rounded_box({400, (fence_top + court_top) / 2.0}, {410, (court_top - fence_top) / 2.0}, 0), no_outline(mat(post, ramp_mid))});
+    for (int k = 0; k < 17; ++k) back.push_back({rounded_box({50.0 * k, (fence_top + court_top) / 2.0}, {2, (court_top - fence_top) / 2.0}, 0), flat(ramp_index(post, 3))});
+    back.push_back({rounded_box({400, (court_top + 604) / 2.0}, {410, (604 - court_top) / 2.0}, 0), no_outline(mat(court, ramp_mid))});
+    back.push_back({rounded_box({400, court_top + 10.0}, {380, 2}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({rounded_box({400, 590}, {410, 3}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{36, court_top + 10.0}, {40, court_top + 10.0}, {10, 590}, {4, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{760, court_top + 10.0}, {764, court_top + 10.0}, {796, 590}, {790, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    paint_layers(court_set, back);
+    stamp(court_set, picture_of(netp, {{"foot", {0, 70}}}), {400, 498}, "foot");
+    const std::vector<int> court_tiles = add_scenery(sb, "court", cut_scenery(court_set, {0, 267, 534, 800}));
     Layers rk{{capsule({0, 0}, {0, -40}, 3.5), mat(post, ramp_mid + 1)}};
     rk.push_back({subtract(ellipse({0, -66}, 22, 29), ellipse({0, -66}, 16, 23)), mat(racket)});
     Shape face = ellipse({0, -66}, 16, 23);
@@ -173,7 +190,6 @@ Scene scene_baba56()
     sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}}));
     sb.picture("ball", draw_ball(ball, 10, strings));
 
-    const int net_slot = sb.object("net");
     PersonLook g5;
     g5.head = HeadKind::granny_bun;
     g5.skin = skin;
@@ -202,6 +218,9 @@ Scene scene_baba56()
     const int racket6 = sb.object("racket");
     hold(sb, p6, racket6, "grip", p6.fa, "hand");
     const int ball_slot = sb.object("ball");
+    for (const auto& [who, racket] : {std::pair{p5, racket5}, std::pair{p6, racket6}})
+        sb.staging().solids.push_back({{who.la, who.lb, who.torso, who.ua, who.fa, who.head, who.ub, who.fb, racket}, who.la,
+                                       sb.picture(who.la == p5.la ? "g5leg" : "g6leg").point("foot")});
 
     // Hits alternate, grandma 5 (left) first, every five frames, and grandma 6 smashes at frame
     // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
@@ -220,7 +239,7 @@ Scene scene_baba56()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        f.place(net_slot, {400, 560}, 0, "foot");
+        place_scenery(f, court_tiles);
         const double s5 = swing(t, 0), s6 = swing(t, 1);
         const double finale = smooth(t, 116, 116.4);
         const double cheer = smooth(t, 117.1, 117.6);
@@ -237,9 +256,12 @@ Scene scene_baba56()
         a.extra = {40 - 60 * s5};
         const double x5 = 190 + 30 * wave(t, 5.0, 0.1);
         // At the smash grandma 5 spins right round on the spot.
-        const double spin5 = 256 * smooth(t, 116.9, 117.7);
-        a.lean += spin5;
-        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale}, a);
+        // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
+        // the court; cheering, both hold their rackets up.
+        const double flip = smooth(t, 116.9, 117.7);
+        a.lean += 256 * flip;
+        a.extra[0] = lerp(a.extra[0], -(a.lean + a.ub + a.fb), cheer);
+        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
 
         PersonPose b;
         b.lean = -8 * s6 - 4 * wave(t, 2.9);
@@ -252,6 +274,7 @@ Scene scene_baba56()
         b.lb = -10 - 6 * wave(t, 2.7);
         b.extra = {-40 + 60 * s6};
         const double x6 = 610 + 30 * wave(t, 4.6, 0.6);
+        b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
         pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
 
         // The ball flies between the rackets on high arcs, then the smash sends it off the court.
