@@ -488,8 +488,30 @@ Scene scene_nugeta()
                                            {246, 246, 246}, {222, 62, 62}, {112, 60, 30}, {202, 142, 72},
                                            {250, 236, 202}, {222, 42, 42}, {202, 222, 236}, {202, 132, 62},
                                            {202, 206, 216}, {240, 128, 120}, {232, 182, 52}},
-                                          {42, 18, 10});
+                                          {42, 18, 10}, {236, 224, 186});
     SceneBuilder sb(7, scene_frame_count(7), pal);
+    sb.staging().setting = Setting::room;
+
+    // The kitchen: a tiled splashback over the worktop the jar and the plate stand on, and the
+    // floor where the kid stands, all still.
+    constexpr int worktop = 490, floor_top = 540;
+    constexpr double counter_end = 580;
+    Canvas kitchen = scenery_canvas();
+    Layers fitted{{rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(nut, ramp_mid - 2))}};
+    for (int k = 0; k < 4; ++k) fitted.push_back({rounded_box({400, floor_top + 8 + 16.0 * k}, {410, 0.8}, 0), flat(ramp_index(nut, 3))});
+    fitted.push_back({rounded_box({counter_end / 2, 445}, {counter_end / 2 + 10, 45}, 0), no_outline(mat(glass, ramp_mid + 2))});
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 20; ++i)
+            fitted.push_back({rounded_box({15 + 30.0 * i, 415 + 30.0 * j}, {13.5, 13.5}, 2), no_outline(mat(glass, ramp_mid + 3 + (i + j) % 2))});
+    fitted.push_back({rounded_box({counter_end / 2, worktop + 6.0}, {counter_end / 2 + 4, 7}, 3), mat(crust, ramp_mid + 2)});
+    fitted.push_back({rounded_box({counter_end / 2 - 4, (worktop + 605) / 2.0 + 6}, {counter_end / 2 - 4, (600 - worktop) / 2.0}, 2), mat(crust, ramp_mid - 1)});
+    for (int k = 0; k < 4; ++k) {
+        const double x = 72 + 142.0 * k;
+        fitted.push_back({rounded_box({x, 556}, {62, 38}, 4), mat(crust, ramp_mid)});
+        fitted.push_back({rounded_box({x, 526}, {16, 3}, 1.5), mat(knife, ramp_mid + 1)});
+    }
+    paint_layers(kitchen, fitted);
+    const std::vector<int> kitchen_tiles = add_scenery(sb, "kitchen", cut_scenery(kitchen, {0, 290, 580, 800}));
 
     sb.picture("jar", draw_jar(glass, choc, label, cream));
     Layers lid_pic{{rounded_box({0, 0}, {56, 16}, 6), mat(lid)}};
@@ -537,18 +559,19 @@ Scene scene_nugeta()
         const double t = f.t;
         const double joy = smooth(t, 128, 128.3);   // the last two seconds
 
-        const Vec2 jar_foot{250, 540};
+        place_scenery(f, kitchen_tiles);
+        const Vec2 jar_foot{250, worktop};
         f.place(jar, jar_foot, -4 * std::exp(-std::pow((t - 119) / 0.7, 2)), "foot");
         // The lid pops at 119 s, turns over twice in the air and lands on the left.
         const double pop = smooth(t, 119, 122);
-        const Vec2 lid_at = lerp(jar_foot + Vec2{0, -172}, Vec2{90, 568}, pop) + Vec2{0, -200 * std::sin(pi * pop)};
+        const Vec2 lid_at = lerp(jar_foot + Vec2{0, -172}, Vec2{84, worktop - 16}, pop) + Vec2{0, -200 * std::sin(pi * pop)};
         f.place(lid_slot, lid_at, -512 * pop);
 
-        const Vec2 plate_top{470, 560};
+        const Vec2 plate_top{470, worktop - 30};
         f.place(plate, plate_top + Vec2{0, 6}, 0, "top");
         // The knife dips into the jar (121-123 s), carries spread to the bread (123-124.5 s),
         // spreads it to and fro (124.5-127 s) and flies off; the spread shows from 125.5 s.
-        const Vec2 above{300, 90}, in_jar{250, 400}, on_bread{470, 470};
+        const Vec2 above{300, -20}, in_jar{250, 320}, on_bread{470, 370};
         Vec2 tip = lerp(above, in_jar, smooth(t, 120.5, 122.5));
         tip = lerp(tip, on_bread, smooth(t, 122.8, 124.5));
         const double spreading = smooth(t, 124.3, 124.8) * (1 - smooth(t, 125.8, 126.6));
@@ -563,9 +586,9 @@ Scene scene_nugeta()
         PersonPose pose;
         pose.lean = -4 * wave(t, 3.8) + joy * 8 * wave(t - 128, 4 * beat);
         pose.head = 6 * wave(t, 4.3) - 10 * take;
-        pose.ua = 20 + 30 * take + joy * (60 + 30 * hop(t - 128, 2 * beat));
+        pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 128, 2 * beat));
         pose.fa = 20 + 40 * take;
-        pose.ub = -20 - 10 * wave(t, 3.8) - joy * (100 + 30 * hop(t - 128, 2 * beat, 0.5));
+        pose.ub = -20 - 10 * wave(t, 3.8) - joy * (70 + 20 * hop(t - 128, 2 * beat, 0.5));
         pose.fb = -10 - joy * 20;
         pose.la = 6 + joy * 16 * hop(t - 128, 2 * beat);
         pose.lb = -6 - joy * 16 * hop(t - 128, 2 * beat);
@@ -573,7 +596,7 @@ Scene scene_nugeta()
         pose_person(f, p, hips, pose);
 
         const Vec2 hand = f.where(p.fa, "hand");
-        const Vec2 bread_at = lerp(plate_top, hand + Vec2{-10, 30}, take);
+        const Vec2 bread_at = lerp(plate_top, hand + Vec2{-36, 36}, take);
         const double bread_turn = take * 30 + joy * 20 * wave(t - 128, 2 * beat);
         f.place(bread_plain, bread_at, bread_turn, "bottom");
         f.place(bread_spread, bread_at, bread_turn, "bottom");
