@@ -431,8 +431,23 @@ Scene scene_baba7()
                                            {42, 52, 112}, {62, 62, 72}, {250, 202, 40}, {226, 238, 255},
                                            {38, 122, 82}, {112, 72, 52}, {250, 242, 182}, {152, 156, 170},
                                            {240, 126, 136}, {250, 120, 200}, {152, 142, 202}},
-                                          {16, 20, 52});
+                                          {16, 20, 52}, {92, 80, 148});
     SceneBuilder sb(8, scene_frame_count(8), pal);
+    sb.staging().setting = Setting::dusk;
+
+    // Dusk on the slope: the last pink light low in the sky behind the mountains, and the snow
+    // field she skis over, still; the mountains drift by in front of the glow.
+    constexpr int snow_top = 548;
+    Canvas slope = scenery_canvas();
+    paint_gradient(slope, 330, 470, pompom, 3, 8, true);
+    Layers snowfield{{rounded_box({400, (snow_top + 604) / 2.0}, {410, (604 - snow_top) / 2.0}, 0), no_outline(mat(snow, ramp_mid))},
+                     {rounded_box({400, 470 + 40.0}, {410, 40}, 0), no_outline(mat(snow, ramp_mid - 1))}};
+    for (int k = 0; k < 9; ++k)
+        snowfield.push_back({ellipse({50 + 90.0 * k, snow_top + 2.0}, 70, 8), no_outline(mat(snow, ramp_mid + 1 + k % 2))});
+    for (int k = 0; k < 24; ++k)
+        snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
+    paint_layers(slope, snowfield);
+    const std::vector<int> snow_tiles = add_scenery(sb, "slope", cut_scenery(slope, {0, 267, 534, 800}));
 
     Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
     peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),
@@ -489,13 +504,14 @@ Scene scene_baba7()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, snow_tiles);
         f.place(moon_slot, {660, 90}, -10 + 6 * wave(t, 8));
         f.place(peaks_a, {180 - 5 * (t - 130), 470}, 0, "foot");
         f.place(peaks_b, {560 - 5 * (t - 130), 480}, 0, "foot");
         // Firs slide by, each hidden while it jumps back to the right.
         for (std::size_t k = 0; k < firs.size(); ++k) {
             auto pass = [k](double when) { return (when - 130) * 170 / 1100.0 + k / 3.0; };
-            f.place(firs[k], {950 - 1100 * cycle(pass(t)), 560 + 10.0 * (k % 2)}, 0, "root");
+            f.place(firs[k], {950 - 1100 * cycle(pass(t)), 532 + 8.0 * (k % 2)}, 0, "root");
             f.hide(firs[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
         }
         // The ramp comes into view at 137 s; she meets its lip at 140 s, takes off, turns a
@@ -516,7 +532,7 @@ Scene scene_baba7()
         pose.ub = -50 - 20 * wave(t, 3.5, 0.5) - 60 * tuck;
         pose.fb = -20;
         pose.la = -24 * crouch + flip + 40 * tuck;
-        pose.lb = -14 * crouch + flip + 40 * tuck;
+        pose.lb = pose.la + 6;   // both boots on the skis
         const double arm_a = pose.lean + pose.ua + pose.fa, arm_b = pose.lean + pose.ub + pose.fb;
         const double leg_a = pose.la;
         // Poles trail backwards; skis stay level with the ground except in the air.
