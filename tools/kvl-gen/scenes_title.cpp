@@ -339,8 +339,25 @@ Scene scene_roruve()
     const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
                                            {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
                                            {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150}},
-                                          {8, 10, 40});
+                                          {8, 10, 40}, {14, 18, 52});
     SceneBuilder sb(11, scene_frame_count(11), pal);
+    sb.staging().setting = Setting::night;
+
+    // Night over the hills: a faint glow along the horizon, dark hills and a village with its
+    // windows lit, far below the moon; still.
+    Canvas land = scenery_canvas();
+    paint_gradient(land, 430, 520, cloud, 1, 3, true);
+    Layers hills;
+    hills.push_back({ellipse({150, 590}, 260, 90), no_outline(mat(cloud, 2))});
+    hills.push_back({ellipse({620, 600}, 320, 80), no_outline(mat(cloud, 1))});
+    for (int k = 0; k < 7; ++k) {
+        const Vec2 at{470 + 38.0 * k, 540 + 6.0 * (k % 3)};
+        hills.push_back({polygon({at + Vec2{-15, 0}, at + Vec2{-15, -20}, at + Vec2{0, -34}, at + Vec2{15, -20}, at + Vec2{15, 0}}, 1),
+                         flat(ramp_index(cloud, 1), -1)});
+        hills.push_back({rounded_box(at + Vec2{0, -12}, {4, 4}, 1), flat(ramp_index(gold, ramp_mid + 2 - k % 3))});
+    }
+    paint_layers(land, hills);
+    const std::vector<int> night_land = add_scenery(sb, "hills", cut_scenery(land, {0, 267, 534, 800}));
 
     Material moon_m = mat(moon, ramp_mid + 1);
     moon_m.light = 3.5;
@@ -401,6 +418,7 @@ Scene scene_roruve()
     const Vec2 spots[] = {{90, 90}, {200, 220}, {690, 80}, {560, 170}, {740, 300}};
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, night_land);
         for (std::size_t k = 0; k < stars.size(); ++k) {
             f.place(stars[k], spots[k], 40 * wave(t, 5, 0.2 * k));
             f.hide(stars[k], (static_cast<int>(f.frame) + 3 * static_cast<int>(k)) % 9 == 0);
