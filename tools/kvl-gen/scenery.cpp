@@ -53,6 +53,27 @@ std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& c
     return tiles;
 }
 
+std::vector<Picture> cut_scenery(const Canvas& canvas)
+{
+    std::vector<Picture> best;
+    long best_cost = 0;
+    for (int n = 1; n <= 16; ++n) {
+        std::vector<int> columns;
+        for (int k = 0; k <= n; ++k) columns.push_back(canvas.w * k / n);
+        std::vector<Picture> tiles = cut_scenery(canvas, columns);
+        long cost = 0;
+        for (const Picture& t : tiles) {
+            const long side = square_side(t.img.w, t.img.h);
+            cost += side * side + scenery_tile_cost;
+        }
+        if (best.empty() || cost < best_cost) {
+            best = std::move(tiles);
+            best_cost = cost;
+        }
+    }
+    return best;
+}
+
 std::vector<int> add_scenery(SceneBuilder& sb, const std::string& prefix, const std::vector<Picture>& tiles)
 {
     std::vector<int> slots;

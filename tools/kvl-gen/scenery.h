@@ -19,12 +19,16 @@ void stamp(Canvas& canvas, const Picture& picture, Vec2 at, const std::string& p
 // backdrop colour (a glow at the horizon, the light of a lamp on a wall).
 void paint_gradient(Canvas& canvas, int top, int bottom, int ramp, int from, int to, bool from_clear);
 
-// The show copies every object's whole square (one and a half times the picture's larger side,
-// squared) on every pass, so a picture as wide as the frame would cost a square of 1200 x 1200
-// pixels whatever it shows. Scenery is therefore cut at the given columns into tiles, each
-// cropped to what it holds; a tile about as tall as it is wide costs the least for what it
-// covers. Each tile carries the point "screen": where the frame's origin lies in its pixels.
+// The show keeps two squares for every object (one and a half times the picture's larger side,
+// squared) and copies one whole on every pass, so a picture as wide as the frame would cost
+// squares of 1200 x 1200 pixels whatever it shows. Scenery is therefore cut at the given columns
+// into tiles, each cropped to what it holds; a tile about as tall as it is wide wastes the least.
+// Each tile carries the point "screen": where the frame's origin lies in its pixels.
 std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& columns);
+// The same at equal columns, as many as make the squares smallest, counting each further tile
+// as scenery_tile_cost square pixels for its own work in the show (its track, its bounds).
+std::vector<Picture> cut_scenery(const Canvas& canvas);
+constexpr long scenery_tile_cost = 20000;
 
 // Adds the tiles as pictures and objects named prefix + "1", "2", ... (drawn in that order,
 // after every object added before) and returns their slots.

@@ -113,7 +113,7 @@ Scene scene_buchty()
     sb.picture("basket", picture_of(basket, {{"rim", {0, -12}}, {"bottom", {0, 34}}}));
     sb.picture("bun", draw_bun(dough, chef));
 
-    const std::vector<int> walls = add_scenery(sb, "bakery", cut_scenery(room, {0, 330, 470, 800}));
+    const std::vector<int> walls = add_scenery(sb, "bakery", cut_scenery(room));
     const int window = sb.object("window");
     const int shelf_slot = sb.object("shelf");
     const int clock_hand = sb.object("hand");
@@ -367,7 +367,7 @@ Scene scene_baba2()
                      {polygon({{-22, 44}, {0, 18}, {22, 44}}, 2), mat(dress, ramp_mid - 2)}};
     sb.picture("portrait", picture_of(frame_pic));
 
-    const std::vector<int> parlour = add_scenery(sb, "room", cut_scenery(room, {0, 270, 447, 624, 800}));
+    const std::vector<int> parlour = add_scenery(sb, "room", cut_scenery(room));
     const int portrait = sb.object("portrait");
     const int flame_a = sb.object("flame");
     const int chair = sb.object("rocker");
@@ -511,7 +511,7 @@ Scene scene_nugeta()
         fitted.push_back({rounded_box({x, 526}, {16, 3}, 1.5), mat(knife, ramp_mid + 1)});
     }
     paint_layers(kitchen, fitted);
-    const std::vector<int> kitchen_tiles = add_scenery(sb, "kitchen", cut_scenery(kitchen, {0, 290, 580, 800}));
+    const std::vector<int> kitchen_tiles = add_scenery(sb, "kitchen", cut_scenery(kitchen));
 
     sb.picture("jar", draw_jar(glass, choc, label, cream));
     Layers lid_pic{{rounded_box({0, 0}, {56, 16}, 6), mat(lid)}};

@@ -127,7 +127,7 @@ Scene scene_baba1()
     stamp(park, tree, {120, 528}, "root");
     stamp(park, bench, {560, 530}, "feet");
     stamp(park, grass_tufts, {300, 578}, "ground");
-    const std::vector<int> lawn = add_scenery(sb, "park", cut_scenery(park, {0, 267, 534, 800}));
+    const std::vector<int> lawn = add_scenery(sb, "park", cut_scenery(park));
     const int sun_slot = sb.object("sun");
 
     PersonLook granny;
@@ -325,7 +325,7 @@ Scene scene_baba4()
                {capsule({0, -8}, {0, 10}, 3), flat(ink)}};
     sb.picture("butterfly", picture_of(fly));
 
-    const std::vector<int> country = add_scenery(sb, "country", cut_scenery(set, {0, 267, 534, 800}));
+    const std::vector<int> country = add_scenery(sb, "country", cut_scenery(set));
     const int cloud_a = sb.object("cloud");
     const int cloud_b = sb.object("cloud2");
     const int tree = sb.object("tree");
@@ -447,7 +447,7 @@ Scene scene_baba7()
     for (int k = 0; k < 24; ++k)
         snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
     paint_layers(slope, snowfield);
-    const std::vector<int> snow_tiles = add_scenery(sb, "slope", cut_scenery(slope, {0, 267, 534, 800}));
+    const std::vector<int> snow_tiles = add_scenery(sb, "slope", cut_scenery(slope));
 
     Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
     peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),

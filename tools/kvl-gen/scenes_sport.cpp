@@ -47,7 +47,7 @@ Scene scene_baba3()
                                    no_outline(mat(blue, 4 - j))});
     dance_floor.push_back({rounded_box({400, floor_top + 1.0}, {410, 2}, 0), flat(ramp_index(magenta, 5))});
     paint_layers(hall, dance_floor);
-    const std::vector<int> floor_tiles = add_scenery(sb, "hall", cut_scenery(hall, {0, 200, 400, 600, 800}));
+    const std::vector<int> floor_tiles = add_scenery(sb, "hall", cut_scenery(hall));
 
     Layers ball;
     Material ball_m = mat(silver);
@@ -178,7 +178,7 @@ Scene scene_baba56()
     back.push_back({polygon({{760, court_top + 10.0}, {764, court_top + 10.0}, {796, 590}, {790, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
     paint_layers(court_set, back);
     stamp(court_set, picture_of(netp, {{"foot", {0, 70}}}), {400, 498}, "foot");
-    const std::vector<int> court_tiles = add_scenery(sb, "court", cut_scenery(court_set, {0, 267, 534, 800}));
+    const std::vector<int> court_tiles = add_scenery(sb, "court", cut_scenery(court_set));
     Layers rk{{capsule({0, 0}, {0, -40}, 3.5), mat(post, ramp_mid + 1)}};
     rk.push_back({subtract(ellipse({0, -66}, 22, 29), ellipse({0, -66}, 16, 23)), mat(racket)});
     Shape face = ellipse({0, -66}, 16, 23);
@@ -393,7 +393,7 @@ Scene scene_formule()
                 fl.push_back({intersect(rounded_box({8.0 + 13 * i, -110.0 + 13 * j}, {6.5, 6.5}, 0, 1), cloth), flat(ink)});
     sb.picture("flag", picture_of(fl, {{"grip", {0, -8}}}));
 
-    const std::vector<int> circuit = add_scenery(sb, "circuit", cut_scenery(set, {0, 400, 800}));
+    const std::vector<int> circuit = add_scenery(sb, "circuit", cut_scenery(set));
     std::vector<int> stripes;
     for (int k = 0; k < 2; ++k) stripes.push_back(sb.object("stripe"));
     PersonLook man;

@@ -221,7 +221,7 @@ Scene scene_konec()
         boards.push_back({rounded_box(lamp + Vec2{0, 4}, {20, 5}, 2), mat(gold, ramp_mid - 2)});
     }
     paint_layers(set, boards);
-    const std::vector<int> stage = add_scenery(sb, "stage", cut_scenery(set, {0, 267, 534, 800}));
+    const std::vector<int> stage = add_scenery(sb, "stage", cut_scenery(set));
 
     constexpr double drape_w = 215, drape_h = (edge + 6) / 2.0 - 6;
     sb.picture("drapel", draw_drape(velvet, gold, true, drape_w, drape_h));
@@ -357,7 +357,7 @@ Scene scene_roruve()
         hills.push_back({rounded_box(at + Vec2{0, -12}, {4, 4}, 1), flat(ramp_index(gold, ramp_mid + 2 - k % 3))});
     }
     paint_layers(land, hills);
-    const std::vector<int> night_land = add_scenery(sb, "hills", cut_scenery(land, {0, 267, 534, 800}));
+    const std::vector<int> night_land = add_scenery(sb, "hills", cut_scenery(land));
 
     Material moon_m = mat(moon, ramp_mid + 1);
     moon_m.light = 3.5;
