@@ -80,11 +80,11 @@ std::string scene_summary(const Scene& s)
     char line[512];
     std::snprintf(line, sizeof line,
                   "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px (slot %zu, "
-                  "frame %d) %5.1f units, drawing %3.0f us at frame %d (still %4ld, turned %4ld, sampled %3ld kpx) "
-                  "of %3.0f, figures%s",
+                  "frame %d) %5.1f units, drawing %3.0f us at frame %d (still %4ld, copied %3ld, turned %4ld, sampled %3ld "
+                  "kpx) of %3.0f, figures%s",
                   s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(), distinct_colours(s.palette), turn,
                   stray_px, worst_slot, worst_frame, stray_turn, cost.estimate_us, cost.frame, cost.still_kpx,
-                  cost.turned_kpx, cost.sampled_kpx, pass_budget_us, figures.c_str());
+                  cost.copied_kpx, cost.turned_kpx, cost.sampled_kpx, pass_budget_us, figures.c_str());
     return line;
 }
 

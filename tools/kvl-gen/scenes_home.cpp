@@ -274,11 +274,11 @@ Picture draw_rocker(int wood)
     for (int side = -1; side <= 1; side += 2) L.push_back({capsule({side * 52.0, 30}, {side * 56.0, 88}, 6), mat(wood)});
     std::vector<Vec2> runner;
     for (int k = 0; k <= 12; ++k) {
-        const double a = pi * (0.3 + 0.4 * k / 12.0);
+        const double a = pi * (0.33 + 0.34 * k / 12.0);
         runner.push_back({std::cos(a) * 190, -100 + std::sin(a) * 192});
     }
     L.push_back({stroke(runner, 6), mat(wood, ramp_mid + 1)});
-    return picture_of(L, {{"base", {0, 92}}, {"seat", {0, 24}}}, 1.2);
+    return picture_of(L, {{"base", {0, 92}}, {"seat", {0, 24}}}, 1.08);
 }
 
 struct Cat {
@@ -340,7 +340,7 @@ Scene scene_baba2()
 
     // The sitting room at dusk: wallpaper, wooden panelling to the height of the mantel's foot,
     // floorboards, a rug under the rocker, and the fireplace, all still.
-    constexpr int panel_top = 432, floor_top = 520;
+    constexpr int panel_top = 452, floor_top = 520;
     Canvas room = scenery_canvas();
     Layers walls{{rounded_box({400, (panel_top + floor_top) / 2.0}, {410, (floor_top - panel_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 2))}};
     for (int k = 0; k < 16; ++k)

@@ -285,9 +285,13 @@ Scene scene_konec()
         place_scenery(f, stage);
         const double open = smooth(t, 150, opened) - smooth(t, closing, closed);
         // Closed, the halves meet and overlap in the middle; open, a strip of each stays in view.
-        f.place(drape_l, {lerp(drape_w - 5, 70 - drape_w, open), 0}, 0, "top");
-        f.place(drape_r, {lerp(frame_width - drape_w + 5, frame_width - 70 + drape_w, open), 0}, 0, "top");
+        const double left_x = lerp(drape_w - 5, 70 - drape_w, open), right_x = lerp(frame_width - drape_w + 5, frame_width - 70 + drape_w, open);
+        f.place(drape_l, {left_x, 0}, 0, "top");
+        f.place(drape_r, {right_x, 0}, 0, "top");
+        // What the closing curtain covers whole is not drawn: the stage once it is shut, and each
+        // letter as soon as a curtain half reaches past it (the inner edges wave 8 px each way).
         const bool hidden_stage = t >= closed;
+        auto covered = [&](double x, double half) { return x + half < left_x + drape_w - 10 || x - half > right_x - drape_w + 10; };
 
         // The letters drop in one by one from 153.2 s, turning, land with a bounce and from 158 s
         // hop on the beat one after another. Upright they cost the show a plain copy each.
@@ -300,7 +304,7 @@ Scene scene_konec()
             const Vec2 at{home.x, lerp(-120, home.y, drop) - 24 * settle * (t > land) - hop_up};
             const double turn = (k % 2 ? 128 : -128) * (1 - drop);
             f.place(letters[k], at, turn, "base");
-            f.hide(letters[k], t < land - 1.1 || hidden_stage);
+            f.hide(letters[k], t < land - 1.1 || hidden_stage || (t > closing && covered(home.x, 44)));
         }
         // "the end" pops up under the title once she holds the flowers, and stays on the curtain.
         const double pop = std::exp(-4.0 * std::max(0.0, t - 159)) * std::cos(5 * pi * std::max(0.0, t - 159));
