@@ -55,23 +55,50 @@ std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& c
 
 std::vector<Picture> cut_scenery(const Canvas& canvas)
 {
-    std::vector<Picture> best;
-    long best_cost = 0;
-    for (int n = 1; n <= 16; ++n) {
-        std::vector<int> columns;
-        for (int k = 0; k <= n; ++k) columns.push_back(canvas.w * k / n);
-        std::vector<Picture> tiles = cut_scenery(canvas, columns);
-        long cost = 0;
-        for (const Picture& t : tiles) {
-            const long side = square_side(t.img.w, t.img.h);
-            cost += side * side + scenery_tile_cost;
-        }
-        if (best.empty() || cost < best_cost) {
-            best = std::move(tiles);
-            best_cost = cost;
+    // Cuts may fall every `step` columns; the squares of a run of columns follow from the rows
+    // its pixels span, so the cheapest cuts come from a shortest path over the cut positions.
+    constexpr int step = 10;
+    std::vector<int> top(canvas.w, canvas.h), bottom(canvas.w, -1);
+    for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x)
+            if (canvas.at(x, y)) {
+                top[x] = std::min(top[x], y);
+                bottom[x] = std::max(bottom[x], y);
+            }
+    auto tile_cost = [&](int x0, int x1) -> long {
+        int first = -1, last = -1, y0 = canvas.h, y1 = -1;
+        for (int x = x0; x < x1; ++x)
+            if (bottom[x] >= 0) {
+                if (first < 0) first = x;
+                last = x;
+                y0 = std::min(y0, top[x]);
+                y1 = std::max(y1, bottom[x]);
+            }
+        if (first < 0) return 0;
+        const long side = square_side(last - first + 1, y1 - y0 + 1);
+        return side * side + scenery_tile_cost;
+    };
+    const int n = (canvas.w + step - 1) / step;
+    auto at = [&](int k) { return std::min(canvas.w, k * step); };
+    std::vector<long> best(n + 1, 0);
+    std::vector<int> from(n + 1, 0);
+    for (int j = 1; j <= n; ++j) {
+        best[j] = -1;
+        for (int i = 0; i < j; ++i) {
+            const long c = best[i] + tile_cost(at(i), at(j));
+            if (best[j] < 0 || c < best[j]) {
+                best[j] = c;
+                from[j] = i;
+            }
         }
     }
-    return best;
+    std::vector<int> columns;
+    for (int j = n; j > 0; j = from[j]) columns.insert(columns.begin(), at(j));
+    columns.insert(columns.begin(), 0);
+    std::vector<Picture> tiles;
+    for (std::size_t k = 0; k + 1 < columns.size(); ++k)
+        if (tile_cost(columns[k], columns[k + 1]) > 0) tiles.push_back(cut_scenery(canvas, {columns[k], columns[k + 1]})[0]);
+    return tiles;
 }
 
 std::vector<int> add_scenery(SceneBuilder& sb, const std::string& prefix, const std::vector<Picture>& tiles)

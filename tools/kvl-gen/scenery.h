@@ -25,8 +25,8 @@ void paint_gradient(Canvas& canvas, int top, int bottom, int ramp, int from, int
 // into tiles, each cropped to what it holds; a tile about as tall as it is wide wastes the least.
 // Each tile carries the point "screen": where the frame's origin lies in its pixels.
 std::vector<Picture> cut_scenery(const Canvas& canvas, const std::vector<int>& columns);
-// The same at equal columns, as many as make the squares smallest, counting each further tile
-// as scenery_tile_cost square pixels for its own work in the show (its track, its bounds).
+// The same at the columns that make the squares smallest, counting each tile as
+// scenery_tile_cost square pixels more for its own work in the show (its track, its bounds).
 std::vector<Picture> cut_scenery(const Canvas& canvas);
 constexpr long scenery_tile_cost = 20000;
 

@@ -338,15 +338,11 @@ Scene scene_baba2()
     SceneBuilder sb(3, scene_frame_count(3), pal);
     sb.staging().setting = Setting::room;
 
-    // The sitting room at dusk: wallpaper, wooden panelling to the height of the mantel's foot,
-    // floorboards, a rug under the rocker, and the fireplace, all still.
-    constexpr int panel_top = 452, floor_top = 520;
+    // The sitting room at dusk: wallpaper, floorboards, a rug under the rocker, and the
+    // fireplace, all still.
+    constexpr int floor_top = 520;
     Canvas room = scenery_canvas();
-    Layers walls{{rounded_box({400, (panel_top + floor_top) / 2.0}, {410, (floor_top - panel_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 2))}};
-    for (int k = 0; k < 16; ++k)
-        walls.push_back({rounded_box({25 + 50.0 * k, (panel_top + floor_top) / 2.0 + 2}, {19, (floor_top - panel_top) / 2.0 - 14}, 3),
-                         mat(wood, ramp_mid - 1)});
-    walls.push_back({rounded_box({400, panel_top + 2.0}, {410, 4}, 1), mat(wood, ramp_mid + 1)});
+    Layers walls;
     walls.push_back({rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 4))});
     for (int k = 0; k < 5; ++k) walls.push_back({rounded_box({400, floor_top + 8 + 18.0 * k}, {410, 0.8}, 0), flat(ramp_index(wood, 2))});
     walls.push_back({rounded_box({400, floor_top + 2.0}, {410, 5}, 1), mat(wood, ramp_mid - 1)});

@@ -435,8 +435,14 @@ Scene scene_baba7()
     SceneBuilder sb(8, scene_frame_count(8), pal);
     sb.staging().setting = Setting::dusk;
 
-    // Dusk on the slope: the last pink light low in the sky behind the mountains, and the snow
-    // field she skis over, still; the mountains drift by in front of the glow.
+    Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
+    peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),
+                               unite(polygon({{-90, -100}, {-40, -175}, {10, -110}, {-20, -90}, {-50, -115}}, 0),
+                                     polygon({{40, -120}, {80, -195}, {130, -110}, {100, -100}, {80, -130}}, 0))),
+                     no_outline(mat(snow, ramp_mid + 3))});
+    const Picture peaks_pic = picture_of(peaks, {{"foot", {0, 0}}});
+    // Dusk on the slope: the last pink light low in the sky behind the mountains, the mountains
+    // and the snow field she skis over, all still.
     constexpr int snow_top = 548;
     Canvas slope = scenery_canvas();
     paint_gradient(slope, 330, 470, pompom, 3, 8, true);
@@ -446,15 +452,13 @@ Scene scene_baba7()
         snowfield.push_back({ellipse({50 + 90.0 * k, snow_top + 2.0}, 70, 8), no_outline(mat(snow, ramp_mid + 1 + k % 2))});
     for (int k = 0; k < 24; ++k)
         snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
+    paint_layers(slope, {snowfield[1]});
+    stamp(slope, peaks_pic, {150, 470}, "foot");
+    stamp(slope, peaks_pic, {530, 480}, "foot");
+    snowfield.erase(snowfield.begin() + 1);
     paint_layers(slope, snowfield);
     const std::vector<int> snow_tiles = add_scenery(sb, "slope", cut_scenery(slope));
 
-    Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
-    peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),
-                               unite(polygon({{-90, -100}, {-40, -175}, {10, -110}, {-20, -90}, {-50, -115}}, 0),
-                                     polygon({{40, -120}, {80, -195}, {130, -110}, {100, -100}, {80, -130}}, 0))),
-                     no_outline(mat(snow, ramp_mid + 3))});
-    sb.picture("peaks", picture_of(peaks, {{"foot", {0, 0}}}));
     sb.picture("moon", picture_of({{subtract(circle({0, 0}, 40), circle({18, -10}, 34)), mat(moon, ramp_mid + 2)}}));
     Layers firp{{rounded_box({0, 10}, {7, 14}, 2), mat(bark)}};
     for (int k = 0; k < 3; ++k) {
@@ -474,8 +478,6 @@ Scene scene_baba7()
     sb.picture("kicker", picture_of(kicker, {{"lip", {86, -72}}, {"foot", {0, 0}}}));
 
     const int moon_slot = sb.object("moon");
-    const int peaks_a = sb.object("peaks");
-    const int peaks_b = sb.object("peaks");
     std::vector<int> firs = {sb.object("fir"), sb.object("fir"), sb.object("fir")};
     const int kick = sb.object("kicker");
     PersonLook granny;
@@ -506,8 +508,6 @@ Scene scene_baba7()
         const double t = f.t;
         place_scenery(f, snow_tiles);
         f.place(moon_slot, {660, 90}, -10 + 6 * wave(t, 8));
-        f.place(peaks_a, {180 - 5 * (t - 130), 470}, 0, "foot");
-        f.place(peaks_b, {560 - 5 * (t - 130), 480}, 0, "foot");
         // Firs slide by, each hidden while it jumps back to the right.
         for (std::size_t k = 0; k < firs.size(); ++k) {
             auto pass = [k](double when) { return (when - 130) * 170 / 1100.0 + k / 3.0; };
