@@ -41,7 +41,9 @@ struct Show {
         scenes = build_all_scenes();
         path = fixture_path("kvl.dat");
         std::string error;
-        EXPECT_TRUE(pack_write(path, package_files(scenes), true, &error)) << error;
+        Bytes package;
+        EXPECT_TRUE(pack_bytes(package_files(scenes), &package, &error)) << error;
+        write_file(path, package);
         EXPECT_EQ(package_open(path.c_str()), 1);
     }
     ~Show() { std::remove(path.c_str()); }
@@ -107,7 +109,7 @@ TEST(KvlGen, EveryAnimationLoadsWithTheFramesTheScheduleNeedsAndAReasonableCast)
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         EXPECT_GE(a->frame_count, 48);
-        EXPECT_GT(a->frame_count, largest_scheduled_frame(s.index));
+        EXPECT_GT(a->frame_count, show_largest_scheduled_frame(s.index));
         // The cast leaves out the still scenery tiles (pictures that know where the screen is).
         const auto cast = std::count_if(s.objects.begin(), s.objects.end(),
                                         [&](const SceneObject& o) { return !s.pictures.at(o.name).points.count("screen"); });
@@ -282,7 +284,7 @@ TEST(KvlGen, FramesAreSampledAtTheShowTimesTheScheduleGivesThem)
             EXPECT_EQ(show_schedule[row].animation, s.index) << j;
             EXPECT_NEAR(schedule_frame(row, static_cast<float>(t), a), j, 0.01) << j;
         }
-        EXPECT_DOUBLE_EQ(scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
+        EXPECT_DOUBLE_EQ(show_scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
     }
 }
 

@@ -2,6 +2,14 @@
 #pragma once
 #include "image/bitmap.h"
 
+// The file: a 128-byte header, the rows run-length encoded one after the other (a byte of
+// pcx_count_byte or more counts a run of its low six bits of the byte that follows; any other
+// byte stands for itself), then the marker byte and 256 colours of red, green and blue.
+constexpr int pcx_header_size = 128;
+constexpr int pcx_count_byte = 192;
+constexpr int pcx_max_run = 63;
+constexpr int pcx_palette_marker = 12;
+
 // Decodes the picture stored under entry_name (any letter case) into a new bitmap with own
 // pixels (the caller frees it with bitmap_free) and writes its colours into *palette_out:
 // the header's 16 colours into entries 0-15, then the 256-colour palette after the 0x0C marker,

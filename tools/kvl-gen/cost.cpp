@@ -10,14 +10,14 @@ SceneCost scene_cost(const Scene& s)
     std::vector<long> square(s.objects.size()), sampled(s.objects.size());
     for (std::size_t k = 0; k < s.objects.size(); ++k) {
         const Canvas& img = s.pictures.at(s.objects[k].name).img;
-        const long side = square_side(img.w, img.h);
+        const long side = animation_square_side(img.w, img.h);
         square[k] = side * side;
         sampled[k] = static_cast<long>(std::count_if(img.px.begin(), img.px.end(), [](std::uint8_t v) { return v != 0; }));
     }
     // The part of an unturned picture that lands on the frame when its square is at (x, y).
     auto on_frame = [&](std::size_t k, int j) {
         const Canvas& img = s.pictures.at(s.objects[k].name).img;
-        const int side = square_side(img.w, img.h);
+        const int side = animation_square_side(img.w, img.h);
         const long x0 = static_cast<long>(s.objects[k].x[j]) + (side - img.w) / 2;
         const long y0 = static_cast<long>(s.objects[k].y[j]) + (side - img.h) / 2;
         const long w = std::min<long>(frame_width, x0 + img.w) - std::max(0L, x0);

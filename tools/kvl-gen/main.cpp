@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "media.h"
+#include "output.h"
 #include "package/pack.h"
 #include "synth.h"
 
@@ -22,7 +23,9 @@ void usage(FILE* to)
 bool write_package(const std::string& path, const std::vector<Scene>& scenes)
 {
     std::string error;
-    if (!pack_write(path, package_files(scenes), true, &error)) {
+    std::vector<std::uint8_t> package;
+    if (!pack_bytes(package_files(scenes), &package, &error) ||
+        !output_write_file(path, package.data(), package.size(), true, &error)) {
         std::fprintf(stderr, "kvl-gen: %s\n", error.c_str());
         return false;
     }
@@ -33,6 +36,7 @@ bool write_package(const std::string& path, const std::vector<Scene>& scenes)
 
 int main(int argc, char** argv)
 {
+    output_clean_up_on_signals();
     std::string out_dir, dat, mp3;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,8 @@
 
 #include <cassert>
 
+#include "image/pcx.h"
+
 namespace {
 
 void put_u16(std::vector<std::uint8_t>& out, int v)
@@ -19,7 +21,7 @@ std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const SceneP
     // Readers expect an even number of bytes per line; the padding byte decodes past the width.
     const int bytes_per_line = picture.w + (picture.w & 1);
     std::vector<std::uint8_t> out;
-    out.reserve(128 + static_cast<std::size_t>(picture.h) * bytes_per_line + 769);
+    out.reserve(pcx_header_size + static_cast<std::size_t>(picture.h) * bytes_per_line + 769);
     out.push_back(10);   // manufacturer
     out.push_back(5);    // version: 256-colour palette at the end
     out.push_back(1);    // run-length encoded
@@ -39,7 +41,7 @@ std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const SceneP
     out.push_back(1);    // planes
     put_u16(out, bytes_per_line);
     put_u16(out, 1);     // palette kind: colour
-    out.resize(128, 0);
+    out.resize(pcx_header_size, 0);
 
     for (int y = 0; y < picture.h; ++y) {
         auto value = [&](int x) -> std::uint8_t { return x < picture.w ? picture.at(x, y) : 0; };
@@ -47,15 +49,15 @@ std::vector<std::uint8_t> pcx_encode_picture(const Canvas& picture, const SceneP
         for (int x = 0; x < bytes_per_line;) {
             const std::uint8_t v = value(x);
             int n = 1;
-            while (x + n < bytes_per_line && n < 63 && value(x + n) == v) ++n;
-            // A single byte of 192 or more would read as a count byte, so it gets a count of 1.
-            if (n > 1 || v >= 192) out.push_back(static_cast<std::uint8_t>(0xC0 | n));
+            while (x + n < bytes_per_line && n < pcx_max_run && value(x + n) == v) ++n;
+            // A single byte that would read as a count byte gets a count of 1.
+            if (n > 1 || v >= pcx_count_byte) out.push_back(static_cast<std::uint8_t>(pcx_count_byte | n));
             out.push_back(v);
             x += n;
         }
     }
 
-    out.push_back(12);
+    out.push_back(pcx_palette_marker);
     for (const Rgb& c : palette.colors) {
         out.push_back(c.r);
         out.push_back(c.g);

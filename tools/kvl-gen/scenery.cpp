@@ -75,7 +75,7 @@ std::vector<Picture> cut_scenery(const Canvas& canvas)
                 y1 = std::max(y1, bottom[x]);
             }
         if (first < 0) return 0;
-        const long side = square_side(last - first + 1, y1 - y0 + 1);
+        const long side = animation_square_side(last - first + 1, y1 - y0 + 1);
         return side * side + scenery_tile_cost;
     };
     const int n = (canvas.w + step - 1) / step;

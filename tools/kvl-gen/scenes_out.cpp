@@ -221,21 +221,6 @@ Picture draw_cloud(int ramp, double k)
                       {}, k);
 }
 
-Picture draw_hill(int ramp, int flower, double w, double h, int seed)
-{
-    Layers L;
-    Material m = mat(ramp);
-    m.light = 3;
-    Shape hill = intersect(ellipse({0, 0}, w, h), rounded_box({0, -h / 2}, {w, h / 2}, 0));
-    L.push_back({hill, m});
-    for (int k = 0; k < 9; ++k) {
-        const double x = -w * 0.7 + w * 1.4 * ((k * 37 + seed * 11) % 97) / 97.0;
-        const double y = -h * 0.1 - h * 0.6 * ((k * 53 + seed * 7) % 89) / 89.0;
-        L.push_back({intersect(circle({x, y}, 4), hill), no_outline(mat(flower, ramp_mid + (k % 3)))});
-    }
-    return picture_of(L, {{"foot", {0, 0}}});
-}
-
 // A step-through granny bike, wheel centres 140 apart, the saddle low enough for a seated rider
 // to reach the pedals. Points: the wheel centres, the crank axle, where the rider sits and where
 // the hands hold the bars.
@@ -451,7 +436,7 @@ Scene scene_baba7()
     for (int k = 0; k < 9; ++k)
         snowfield.push_back({ellipse({50 + 90.0 * k, snow_top + 2.0}, 70, 8), no_outline(mat(snow, ramp_mid + 1 + k % 2))});
     for (int k = 0; k < 24; ++k)
-        snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
+        snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18.0 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
     paint_layers(slope, {snowfield[1]});
     stamp(slope, peaks_pic, {150, 470}, "foot");
     stamp(slope, peaks_pic, {530, 480}, "foot");

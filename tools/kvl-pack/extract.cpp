@@ -14,6 +14,8 @@
 #include <system_error>
 
 #include "check.h"
+#include "output.h"
+#include "package/pack.h"
 #include "package/package.h"
 
 namespace {
@@ -77,64 +79,34 @@ std::string walk_problem(int err)
     return std::strerror(err);
 }
 
-bool write_all(int fd, const char* data, std::size_t size)
+// Copies the entry's bytes into the file; without overwrite the final rename itself refuses a
+// target that appeared meanwhile.
+std::string write_entry(FILE* package, int parent, const std::string& file_name, const std::string& shown,
+                        const Target& t, bool overwrite)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= std::size_t(n);
+    OutputFile out;
+    std::string error;
+    if (!output_open_at(&out, parent, file_name, shown, overwrite, &error)) return error;
+    if (std::fseek(package, t.offset, SEEK_SET) != 0) {
+        output_abandon(&out, "cannot read the package", &error);
+        return error;
     }
-    return true;
-}
-
-// Copies the entry's bytes into a fresh file beside the target, then renames it into place;
-// without overwrite the rename itself refuses a target that appeared meanwhile.
-std::string write_entry(FILE* package, int parent, const std::string& file_name, const Target& t,
-                        bool overwrite)
-{
-    static unsigned counter = 0;
-    const std::string temp = ".kvl-pack-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::openat(parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return std::string("cannot create a file: ") + std::strerror(errno);
-
-    std::string problem;
-    if (std::fseek(package, t.offset, SEEK_SET) != 0) problem = "cannot read the package";
     char buf[65536];
-    for (std::int32_t left = t.size; problem.empty() && left > 0;) {
+    for (std::int32_t left = t.size; left > 0;) {
         const std::size_t want = std::min<std::size_t>(sizeof buf, std::size_t(left));
         if (std::fread(buf, 1, want, package) != want) {
-            problem = "the package ends inside the entry";
-        } else if (!write_all(fd, buf, want)) {
-            problem = std::string("cannot write: ") + std::strerror(errno);
+            output_abandon(&out, "the package ends inside the entry", &error);
+            return error;
         }
+        if (!output_write(&out, buf, want, &error)) return error;
         left -= static_cast<std::int32_t>(want);
     }
-    if (::close(fd) != 0 && problem.empty()) problem = std::string("cannot write: ") + std::strerror(errno);
-    if (problem.empty()) {
-        const int moved = overwrite ? ::renameat(parent, temp.c_str(), parent, file_name.c_str())
-                                    : ::renameat2(parent, temp.c_str(), parent, file_name.c_str(), RENAME_NOREPLACE);
-        if (moved != 0) problem = errno == EEXIST ? "already exists; use --force to replace it"
-                                                  : std::string("cannot move into place: ") + std::strerror(errno);
-    }
-    if (!problem.empty()) ::unlinkat(parent, temp.c_str(), 0);
-    return problem;
+    if (output_commit(&out, &error)) return {};
+    if (!overwrite && error.ends_with("already exists")) error += "; use --force to replace it";
+    return error;
 }
 
 }  // namespace
-
-std::string unsafe_name_problem(const std::string& name)
-{
-    if (name.empty()) return "empty name";
-    if (name.find('\\') != std::string::npos) return "name has a backslash";
-    if (name.front() == '/') return "absolute name";
-    for (const std::string& segment : split_segments(name)) {
-        if (segment.empty()) return "name has an empty folder";
-        if (segment == "." || segment == "..") return "name has a \".\" or \"..\" folder";
-    }
-    return {};
-}
 
 int extract_package(const std::string& package_path, const std::string& dir,
                     const std::vector<std::string>& names, bool overwrite)
@@ -142,11 +114,6 @@ int extract_package(const std::string& package_path, const std::string& dir,
     const std::string prefix = "kvl-pack: " + package_path + ": ";
     if (!package_open(package_path.c_str())) {
         std::fprintf(stderr, "%s%s\n", prefix.c_str(), package_error());
-        return 1;
-    }
-    struct stat package_stat;
-    if (::stat(package_path.c_str(), &package_stat) != 0) {
-        std::fprintf(stderr, "%s%s\n", prefix.c_str(), std::strerror(errno));
         return 1;
     }
 
@@ -173,10 +140,9 @@ int extract_package(const std::string& package_path, const std::string& dir,
     std::vector<Target> targets;
     std::set<std::string> target_names;
     for (const int p : positions) {
-        const std::int32_t end = p + 1 < count ? entries[p + 1].offset : std::int32_t(package_stat.st_size);
-        Target t{entries[p].name, entries[p].offset, end - entries[p].offset};
+        Target t{entries[p].name, entries[p].offset, package_entry_size_at(p)};
         const std::string who = "entry \"" + printable_name(t.name) + "\": ";
-        const std::string unsafe = unsafe_name_problem(t.name);
+        const std::string unsafe = pack_path_problem(t.name);
         if (!unsafe.empty()) problems.push_back(who + unsafe + ", refused");
         if (t.size < 0) problems.push_back(who + "the next entry's offset lies before this one's");
         if (!target_names.insert(t.name).second) problems.push_back(who + "name appears twice");
@@ -235,7 +201,8 @@ int extract_package(const std::string& package_path, const std::string& dir,
         const int parent = open_parent(root, segments, true);
         const int walk_errno = errno;
         const std::string problem = parent < 0 ? walk_problem(walk_errno)
-                                               : write_entry(package, parent, segments.back(), t, overwrite);
+                                               : write_entry(package, parent, segments.back(),
+                                                             dir + "/" + printable_name(t.name), t, overwrite);
         if (parent >= 0) ::close(parent);
         if (!problem.empty()) {
             std::fprintf(stderr, "%sentry \"%s\": %s\n", prefix.c_str(), printable_name(t.name).c_str(),

@@ -1,9 +1,7 @@
 // main.cpp -- kvl-pack: creates, lists, unpacks and checks package files.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 #include "check.h"
 #include "check_ani.h"
 #include "extract.h"
+#include "output.h"
 #include "package/pack.h"
 #include "package/package.h"
 
@@ -140,7 +139,9 @@ int run_create(const std::string& out, const std::string& dir, bool force)
         files.push_back(std::move(f));
     }
     std::string error;
-    if (!pack_write(out, std::move(files), force, &error)) {
+    std::vector<std::uint8_t> package;
+    if (!pack_bytes(std::move(files), &package, &error) ||
+        !output_write_file(out, package.data(), package.size(), force, &error)) {
         if (!force && error.find("already exists") != std::string::npos) error += "; use --force to replace it";
         return failure(error);
     }
@@ -150,15 +151,10 @@ int run_create(const std::string& out, const std::string& dir, bool force)
 int run_list(const std::string& path)
 {
     if (!package_open(path.c_str())) return failure(path + ": " + package_error());
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return failure(path + ": " + std::strerror(errno));
     const PackageEntry* e = package_entries();
-    const int count = package_entry_count();
     // Sizes by position, as the format defines them, so that any directory lists as stored.
-    for (int i = 0; i < count; ++i) {
-        const long long end = i + 1 < count ? e[i + 1].offset : static_cast<long long>(st.st_size);
-        std::printf("%d %lld %s\n", e[i].offset, end - e[i].offset, printable_name(e[i].name).c_str());
-    }
+    for (int i = 0; i < package_entry_count(); ++i)
+        std::printf("%d %d %s\n", e[i].offset, package_entry_size_at(i), printable_name(e[i].name).c_str());
     return exit_ok;
 }
 
@@ -183,6 +179,7 @@ int run_check(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    output_clean_up_on_signals();
     if (argc < 2) return usage_error(nullptr, "no command given");
     const std::string name = argv[1];
     if (name == "--help" || name == "-h") {

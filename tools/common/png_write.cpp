@@ -1,13 +1,11 @@
-// png_out.cpp -- PNG files through libpng, written under a temporary name and then renamed.
-#include "png_out.h"
+// png_write.cpp -- PNG files through libpng, into an output file of output.h.
+#include "png_write.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <cstddef>
 
 #include <png.h>
-#include <unistd.h>
+
+#include "output.h"
 
 namespace {
 
@@ -18,23 +16,38 @@ struct PngJob {
     const Palette*      palette;   // for indexed pictures only
 };
 
-// Writes the whole picture to an open stream. libpng reports its failures by longjmp, so no
-// object with a destructor lives in this frame.
-bool encode(FILE* f, const PngJob& job, char* why, std::size_t why_size)
+// Where libpng's bytes go, and the first failure on the way.
+struct Sink {
+    OutputFile*  out;
+    std::string* error;
+    bool         failed;
+};
+
+// libpng reports a failure by longjmp out of this callback, so nothing here has a destructor.
+void write_bytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    if (!output_write(sink->out, data, size, sink->error)) {
+        sink->failed = true;
+        png_error(png, "write failed");
+    }
+}
+
+void flush_nothing(png_structp) {}
+
+// Encodes the whole picture into the sink. The same longjmp lands in this frame, so again no
+// object with a destructor lives here.
+bool encode(Sink* sink, const PngJob& job)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        std::snprintf(why, why_size, "libpng could not start");
-        return false;
-    }
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     png_color colors[256];
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::snprintf(why, why_size, "%s", errno ? std::strerror(errno) : "libpng failed");
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, sink, write_bytes, flush_nothing);
     png_set_IHDR(png, info, job.width, job.height, 8, job.color_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.color_type == PNG_COLOR_TYPE_PALETTE) {
@@ -54,41 +67,17 @@ bool encode(FILE* f, const PngJob& job, char* why, std::size_t why_size)
 
 int write_png(const std::string& path, const PngJob& job, std::string* error)
 {
-    const std::string tmp = temporary_path(path);
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        *error = "Can't write " + path + ": " + std::strerror(errno);
-        return 0;
+    OutputFile out;
+    if (!output_open(&out, path, true, error)) return 0;
+    Sink sink{&out, error, false};
+    if (!encode(&sink, job)) {
+        // A failed write has already discarded the file and said why.
+        return sink.failed ? 0 : output_abandon(&out, "libpng failed", error);
     }
-    char why[256] = "";
-    errno = 0;
-    bool ok = encode(f, job, why, sizeof why);
-    if (ok && (std::fflush(f) != 0 || std::ferror(f))) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (std::fclose(f) != 0 && ok) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        *error = "Can't write " + path + ": " + why;
-        return 0;
-    }
-    return 1;
+    return output_commit(&out, error);
 }
 
 }  // namespace
-
-std::string temporary_path(const std::string& path)
-{
-    return path + ".tmp-" + std::to_string(getpid());
-}
 
 int png_write_indexed(const std::string& path, int width, int height, const std::uint8_t* pixels,
                       int stride, const Palette& palette, std::string* error)
