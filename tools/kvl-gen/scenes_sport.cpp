@@ -249,13 +249,14 @@ Scene scene_baba56()
         a.head = -6 * s5;
         a.ua = 20 + 10 * wave(t, 3.1);
         a.fa = -20;
-        a.ub = -30 - 110 * s5 + cheer * -60;
-        a.fb = -20 * s5 - 30 * cheer;
+        // Each swings the racket arm forward on her own side of her head, the racket pointing up
+        // and out toward the net, so neither ever passes over her face.
+        a.ub = -30 - 75 * s5 + cheer * -60;
+        a.fb = -10 * s5 - 30 * cheer;
         a.la = 10 + 6 * wave(t, 2.5);
         a.lb = -10 - 6 * wave(t, 2.5);
-        a.extra = {40 - 60 * s5};
+        a.extra = {45 + 20 * s5 - (a.lean + a.ub + a.fb)};
         const double x5 = 190 + 30 * wave(t, 5.0, 0.1);
-        // At the smash grandma 5 spins right round on the spot.
         // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
         // the court; cheering, both hold their rackets up.
         const double flip = smooth(t, 116.9, 117.7);
@@ -266,13 +267,13 @@ Scene scene_baba56()
         PersonPose b;
         b.lean = -8 * s6 - 4 * wave(t, 2.9);
         b.head = 6 * s6;
-        b.ua = 30 + 110 * s6 + cheer * 60;
-        b.fa = 20 * s6 + 30 * cheer;
+        b.ua = 30 + 75 * s6 + cheer * 60;
+        b.fa = 10 * s6 + 30 * cheer;
         b.ub = -20 - 10 * wave(t, 2.9);
         b.fb = 20;
         b.la = 10 + 6 * wave(t, 2.7);
         b.lb = -10 - 6 * wave(t, 2.7);
-        b.extra = {-40 + 60 * s6};
+        b.extra = {-45 - 20 * s6 - (b.lean + b.ua + b.fa)};
         const double x6 = 610 + 30 * wave(t, 4.6, 0.6);
         b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
         pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
