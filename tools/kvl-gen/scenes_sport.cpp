@@ -255,8 +255,8 @@ Scene scene_baba56()
         a.fb = -10 * s5 - 30 * cheer;
         a.la = 10 + 6 * wave(t, 2.5);
         a.lb = -10 - 6 * wave(t, 2.5);
-        a.extra = {45 + 20 * s5 - (a.lean + a.ub + a.fb)};
-        const double x5 = 190 + 30 * wave(t, 5.0, 0.1);
+        a.extra = {30 + 15 * s5 - (a.lean + a.ub + a.fb)};
+        const double x5 = 175 + 30 * wave(t, 5.0, 0.1);
         // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
         // the court; cheering, both hold their rackets up.
         const double flip = smooth(t, 116.9, 117.7);
@@ -273,8 +273,8 @@ Scene scene_baba56()
         b.fb = 20;
         b.la = 10 + 6 * wave(t, 2.7);
         b.lb = -10 - 6 * wave(t, 2.7);
-        b.extra = {-45 - 20 * s6 - (b.lean + b.ua + b.fa)};
-        const double x6 = 610 + 30 * wave(t, 4.6, 0.6);
+        b.extra = {-30 - 15 * s6 - (b.lean + b.ua + b.fa)};
+        const double x6 = 625 + 30 * wave(t, 4.6, 0.6);
         b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
         pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
 
