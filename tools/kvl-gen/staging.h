@@ -1,7 +1,7 @@
 // staging.h -- what a scene means beyond its pictures and motion, written down by the scene so
 // that checks can hold the drawing to it: bodies that must not pass through each other, feet and
 // hands that rest on what they push or hold, a curtain that must hide the stage, captions that
-// must stay readable, and the light the scene is set in.
+// must stay readable, and where the scene is set.
 #pragma once
 #include <utility>
 #include <vector>
@@ -51,10 +51,9 @@ struct Caption {
 };
 constexpr int caption_margin = 16;
 
-// The light a scene is set in. Outdoor scenes carry a sky (palette colour 0, which every pixel
-// no picture covers shows); night falls through the show, so no outdoor sky is brighter than
-// the one before it once the first has gone by. A scene with any place but `none` leaves no part
-// of the frame black.
+// Where a scene is set. An outdoor scene's sky is its palette's colour 0, which every pixel no
+// picture covers shows; night falls through the show, so each outdoor sky is no brighter than the
+// one before it. A scene set anywhere (not `none`) leaves no part of the frame black.
 enum class Setting { none, day, dusk, night, room, stage };
 
 struct Staging {
