@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "anim/animation.h"
+#include "cost.h"
 #include "pcx_write.h"
 #include "scenes.h"
 
@@ -76,25 +77,17 @@ std::string scene_summary(const Scene& s)
             stray_turn = std::max(stray_turn, std::fabs(spline_mid(o.angle, j) - o.mid_angle[j]));
         }
     }
-    // The renderer turns and copies each visible object's whole square every displayed frame.
-    long busiest = 0;
-    for (int j = 0; j < s.frame_count; ++j) {
-        long area = 0;
-        for (const SceneObject& o : s.objects) {
-            const Picture& p = s.pictures.at(o.name);
-            const long side = animation_square_side(p.img.w, p.img.h);
-            if (!o.hidden[j]) area += side * side;
-        }
-        busiest = std::max(busiest, area);
-    }
+    const SceneCost cost = scene_cost(s);
     std::string figures;
     for (const FigureInfo& f : s.figures) figures += " " + f.name + ":" + std::to_string(f.slots.size());
     char line[512];
     std::snprintf(line, sizeof line,
                   "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px (slot %zu, "
-                  "frame %d) %5.1f units, squares %4ld kpx figures%s",
+                  "frame %d) %5.1f units, drawing %3.0f us at frame %d (still %4ld, copied %3ld, turned %4ld, sampled %3ld "
+                  "kpx) of %3.0f, figures%s",
                   s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(), distinct_colours(s.palette), turn,
-                  stray_px, worst_slot, worst_frame, stray_turn, busiest / 1000, figures.c_str());
+                  stray_px, worst_slot, worst_frame, stray_turn, cost.estimate_us, cost.frame, cost.still_kpx,
+                  cost.copied_kpx, cost.turned_kpx, cost.sampled_kpx, pass_budget_us, figures.c_str());
     return line;
 }
 

@@ -38,9 +38,10 @@ Rgb shade_of(Rgb base, Rgb tint, int k)
 
 }  // namespace
 
-ScenePalette make_palette(const std::vector<Rgb>& ramps, Rgb ink_colour)
+ScenePalette make_palette(const std::vector<Rgb>& ramps, Rgb ink_colour, Rgb backdrop)
 {
     ScenePalette p{};
+    p.colors[0] = backdrop;
     p.colors[ink] = ink_colour;
     p.colors[white] = {255, 255, 255};
     for (int k = 0; k < grey_count; ++k) {

@@ -62,14 +62,19 @@ void Frame::place(int slot, Vec2 world, double angle, const std::string& point)
 
 void Frame::hide(int slot, bool hidden) { slots_[slot - 1].hidden = hidden; }
 
+Vec2 screen_point(const Picture& pic, double x, double y, double angle, Vec2 point)
+{
+    const double c = turn_centre(animation_square_side(pic.img.w, pic.img.h));
+    const Vec2 q = point + square_offset(pic);
+    return Vec2{x + c, y + c} + rotate_units(q - Vec2{c, c}, angle);
+}
+
 Vec2 Frame::where(int slot, const std::string& point) const
 {
     const Placed& o = slots_[slot - 1];
     assert(o.placed);
     const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
-    const double c = turn_centre(animation_square_side(pic.img.w, pic.img.h));
-    const Vec2 q = pic.point(point) + square_offset(pic);
-    return Vec2{o.x + c, o.y + c} + rotate_units(q - Vec2{c, c}, o.angle);
+    return screen_point(pic, o.x, o.y, o.angle, pic.point(point));
 }
 
 double Frame::turn_of(int slot) const { return slots_[slot - 1].angle; }

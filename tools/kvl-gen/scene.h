@@ -12,6 +12,7 @@
 #include "driver/show_data.h"
 #include "geom.h"
 #include "palette.h"
+#include "staging.h"
 
 // Show time at which animation `index` (with frame_count frames) reaches fractional `frame`, by
 // the show's schedule.
@@ -49,6 +50,7 @@ struct Scene {
     std::vector<SceneObject> objects;    // objects[k - 1] is slot k
     std::vector<Joint> joints;
     std::vector<FigureInfo> figures;
+    Staging staging;
 };
 
 // What the motion function sees at one sampled moment and the calls it makes: every object must
@@ -106,6 +108,7 @@ public:
     void joint(int figure, int slot, const std::string& pivot, int parent_slot, const std::string& anchor);
 
     Scene build(const std::function<void(Frame&)>& motion);
+    Staging& staging() { return scene_.staging; }
 
 private:
     friend class Frame;
@@ -123,6 +126,10 @@ private:
     Scene scene_;
     std::vector<Rig> rigs_;
 };
+
+// Where the picture point `point` of an object lands on the screen when its square's top-left
+// corner is at (x, y) and it is turned by `angle`.
+Vec2 screen_point(const Picture& picture, double x, double y, double angle, Vec2 point);
 
 // The .ani bytes of a scene.
 std::vector<std::uint8_t> encode_ani(const Scene& scene);
