@@ -22,7 +22,8 @@ expect_rc 0 kvl-gen --export show
 [ -f show/baba4.json ] && [ -f show/baba4/cloud.png ] || fail "export lacks baba4.json or baba4/cloud.png"
 expect_rc 0 kvl-pack build show built.dat
 cmp built.dat ref.dat || fail "the exported show does not build the same kvl.dat"
-grep -q "^built.dat: ok 167 entries$" out.txt || fail "build said: $(cat out.txt)"
+entries="$("$B/kvl-pack" list ref.dat | wc -l)"
+grep -q "^built.dat: ok $entries entries$" out.txt || fail "build said: $(cat out.txt), not ok $entries entries"
 
 # Exporting over it is refused without --force and changes nothing.
 printf 'mine' >show/konec.json
