@@ -53,3 +53,27 @@ TEST(Music, LoadFailuresGiveTheMessageAndReleaseTheLibrary)
         EXPECT_EQ(music_close(), 1);
     }
 }
+
+TEST(Music, APlayerMovesAndPausesTheSoundtrackInSeconds)
+{
+    use_disk_output(20);
+    const std::string mp3 = mp3_fixture(44100, 2, 44100 * 2);
+    ASSERT_EQ(music_load(mp3.c_str()), 1) << music_error();
+    ASSERT_EQ(music_load_player_controls(), 1) << music_error();
+    EXPECT_EQ(music_seek(1.25), 1);
+    EXPECT_EQ(music_position(), 1.25f);
+    EXPECT_EQ(music_seek(-3.0), 1);
+    EXPECT_EQ(music_position(), 0.0f) << "before the start is the start";
+
+    EXPECT_EQ(music_seek(1.5), 1);
+    EXPECT_EQ(music_play(), 1);
+    ASSERT_TRUE(wait_until([] { return music_position() > 1.6f; }, 10000));
+    EXPECT_EQ(music_pause(), 1);
+    const float paused_at = music_position();
+    EXPECT_LT(paused_at, 2.0f) << "the machine was too slow to pause in time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(music_position(), paused_at);
+    EXPECT_EQ(music_play(), 1);
+    EXPECT_EQ(float(watch_position([] { return double(music_position()); }, 400, 20000).back()), 2.0f);
+    EXPECT_EQ(music_close(), 1);
+}

@@ -1,6 +1,8 @@
 // music.cpp -- the soundtrack: the audio library loaded at run time, one stream played once.
 #include "sound/music.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,8 @@ struct MusicState {
     BassStreamCreateFileFn   stream_create_file = nullptr;
     BassStreamPlayFn         stream_play = nullptr;
     BassChannelGetPositionFn channel_get_position = nullptr;
+    BassChannelSetPositionFn channel_set_position = nullptr;   // a player's, looked up on request
+    BassChannelPauseFn       channel_pause = nullptr;
     std::uint32_t            stream = 0;
     std::string              error;   // why the last music_load failed; empty after a success
 };
@@ -96,4 +100,30 @@ float music_position()
 {
     const std::uint32_t bytes = g_music.channel_get_position(g_music.stream);
     return static_cast<float>(bytes * (1.0 / kvlaudio_bytes_per_second));
+}
+
+int music_load_player_controls()
+{
+    const char* missing = nullptr;
+    if (!look_up(g_music.channel_set_position, "BASS_ChannelSetPosition")) missing = "BASS_ChannelSetPosition";
+    else if (!look_up(g_music.channel_pause, "BASS_ChannelPause")) missing = "BASS_ChannelPause";
+    if (!missing)
+        return 1;
+    g_music.error = std::string("Can't find ") + missing + " in " + music_library_file + "!";
+    return 0;
+}
+
+int music_seek(double seconds)
+{
+    // Whole output frames of 4 bytes; the library would round down to one anyway.
+    const double frames = std::floor(std::max(seconds, 0.0) * kvlaudio_output_rate);
+    const double bytes = std::min(frames * 4.0, 4294967292.0);
+    g_music.channel_set_position(g_music.stream, static_cast<std::uint32_t>(bytes));
+    return 1;
+}
+
+int music_pause()
+{
+    g_music.channel_pause(g_music.stream);
+    return 1;
 }

@@ -23,3 +23,16 @@ int music_close();
 
 // Play position of the stream in seconds (bytes played / 176400).
 float music_position();
+
+// For a player that moves about in the soundtrack; the show itself never calls these. After a
+// successful music_load, looks up the entry points they use. 1 when the library has them; 0 when
+// it lacks one, with music_error saying which ("Can't find BASS_ChannelPause in libkvlaudio.so!").
+int music_load_player_controls();
+
+// Moves the soundtrack to show time `seconds` (clamped at 0), playing or not; past its end it is
+// silent. Needs music_load_player_controls. Returns 1.
+int music_seek(double seconds);
+
+// Stops the soundtrack where it stands; music_play goes on from there. Needs
+// music_load_player_controls. Returns 1.
+int music_pause();

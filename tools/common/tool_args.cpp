@@ -2,21 +2,28 @@
 #include "tool_args.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 std::string tool_args_parse(int argc, char** argv, const std::vector<std::string>& commands,
                             const std::vector<ToolOption>& options, ToolArgs* out)
 {
     *out = ToolArgs{};
-    if (argc < 2) return "no command given";
-    out->command = argv[1];
-    if (out->command == "--help" || out->command == "-h") {
-        out->help = true;
-        return {};
+    int first = 1;
+    if (!commands.empty()) {
+        if (argc < 2) return "no command given";
+        out->command = argv[1];
+        if (out->command == "--help" || out->command == "-h") {
+            out->help = true;
+            return {};
+        }
+        if (std::find(commands.begin(), commands.end(), out->command) == commands.end())
+            return "unknown command \"" + out->command + "\"";
+        first = 2;
     }
-    if (std::find(commands.begin(), commands.end(), out->command) == commands.end())
-        return "unknown command \"" + out->command + "\"";
     bool options_done = false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
             out->positional.push_back(arg);
@@ -38,4 +45,15 @@ std::string tool_args_parse(int argc, char** argv, const std::vector<std::string
         out->options[arg] = o->takes_value ? argv[++i] : "";
     }
     return {};
+}
+
+int tool_args_number(const std::string& text, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != 0 || errno == ERANGE || !std::isfinite(v))
+        return 0;
+    *value = v;
+    return 1;
 }

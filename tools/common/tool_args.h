@@ -24,6 +24,10 @@ struct ToolArgs {
 };
 
 // Reads argv[1] on as a command of commands with the options given. Empty, or the message of a
-// usage error ("no command given", "unknown option \"--x\"", ...).
+// usage error ("no command given", "unknown option \"--x\"", ...). With no commands at all, the
+// tool has none: every word from argv[1] on is an option or an argument, and command stays empty.
 std::string tool_args_parse(int argc, char** argv, const std::vector<std::string>& commands,
                             const std::vector<ToolOption>& options, ToolArgs* out);
+
+// The number in text: all of it, finite. 0 when it is not one.
+int tool_args_number(const std::string& text, double* value);
