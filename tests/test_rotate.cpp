@@ -12,7 +12,7 @@
 
 #include "image/bitmap.h"
 #include "image/rotate.h"
-#include "image/rotate_reference.h"
+#include "rotate_reference.h"
 
 namespace {
 

@@ -10,7 +10,8 @@ struct AnimObject {
     char          name[10];   // the 9 name bytes of the file and a zero byte
     KeyTrack      track;      // (x, y, angle), one key per frame
     Bitmap*       sprite;     // square, picture centred; the rotation source, only read
-    Bitmap*       work;       // square of the same side; receives the turned sprite
+    PixelBox      box;        // the sprite's nonzero pixels, found once by the loader
+    Bitmap*       work;       // square of the same side; the renderer does not use it
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
     std::int32_t  aux0;
     std::int32_t  aux1;

@@ -98,6 +98,8 @@ int demo_main(int, char**)
         report_failure(error.c_str());
         return 0;
     }
+    // The drawing's helper threads end with the process on every path, returned or not.
+    render_start_helpers();
 
     music_load("kvl.mp3");
 
