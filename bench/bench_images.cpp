@@ -60,7 +60,7 @@ std::vector<std::uint8_t> picture_pixels(int p)
 struct Scene {
     int side, pic;
     Bitmap* sprite;
-    PixelBox box;      // the sprite's nonzero box, found once as the loader finds it
+    RotateOutline outline;   // found once, as the loader finds it
     Bitmap* work;
     Bitmap* frame;
     std::vector<std::uint8_t> picture;
@@ -82,7 +82,7 @@ Scene make_scene(int side, int placement)
     const int off = (side - s.pic) / 2;
     for (int y = 0; y < s.pic; ++y)
         std::memcpy(s.sprite->rows[off + y] + off, &s.picture[std::size_t(y) * s.pic], s.pic);
-    s.box = bitmap_nonzero_box(s.sprite);
+    s.outline = rotate_outline(s.sprite);
     if (placement == 0) {
         s.cx = frame_w / 2;
         s.cy = frame_h / 2;
@@ -131,7 +131,7 @@ void BM_TurnedSprite_Ours(benchmark::State& state)
     Scene s = make_scene(int(state.range(0)), int(state.range(1)));
     std::int64_t k = 0;
     for (auto _ : state) {
-        const RotatePlacement placed = rotate_place(s.sprite, s.box, angle_at(k++), s.x, s.y);
+        const RotatePlacement placed = rotate_place(s.sprite, &s.outline, angle_at(k++), s.x, s.y);
         rotate_draw_rows(placed, s.frame, 0, s.frame->height);
         benchmark::DoNotOptimize(s.frame->pixels);
         benchmark::ClobberMemory();

@@ -64,10 +64,10 @@ TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
                 ASSERT_EQ(o.sprite->rows[y][x], inside ? pixels[py * c.w + px] : 0) << x << "," << y;
             }
         // Every pixel of the pattern is nonzero, so the box is the picture.
-        EXPECT_EQ(o.box.left, c.col);
-        EXPECT_EQ(o.box.top, c.row);
-        EXPECT_EQ(o.box.right, c.col + c.w);
-        EXPECT_EQ(o.box.bottom, c.row + c.h);
+        EXPECT_EQ(o.outline.box.left, c.col);
+        EXPECT_EQ(o.outline.box.top, c.row);
+        EXPECT_EQ(o.outline.box.right, c.col + c.w);
+        EXPECT_EQ(o.outline.box.bottom, c.row + c.h);
     }
 }
 

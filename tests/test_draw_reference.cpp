@@ -133,19 +133,26 @@ TEST(DrawReference, BuiltScenesOfEverySizeAndPlacement)
 
 // A placed picture drawn in a few parts of rows (some empty, some beyond the target) leaves what
 // a rotation into a square of its size followed by the transparent blit of the whole square
-// leaves: squares and other shapes, angle 0 among the angles, placements across and beyond every
-// edge, empty pictures.
+// leaves: squares and other shapes, small and cut into strips, angle 0 among the angles,
+// placements across and beyond every edge, empty pictures.
 TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 2000 && !HasFatalFailure(); ++round) {
-        const int w = 1 + int(rng() % 90), h = round % 3 == 0 ? 1 + int(rng() % 90) : w;
-        const int tw = 1 + int(rng() % 120), th = 1 + int(rng() % 120);
+        // One round in eight large enough to be cut into several strips.
+        const int most = round % 8 == 0 ? 400 : 90;
+        const int w = 1 + int(rng() % most), h = round % 3 == 0 ? 1 + int(rng() % most) : w;
+        const int tw = 1 + int(rng() % (most + 30)), th = 1 + int(rng() % (most + 30));
         const int x = int(rng() % (tw + 2 * w + 20)) - w - 10, y = int(rng() % (th + 2 * h + 20)) - h - 10;
         const float angle = rng() % 4 == 0 ? 0.0f : float(int(rng() % 4000) - 2000) / 7.0f;
         std::unique_ptr<Bitmap, void (*)(Bitmap*)> src(bitmap_create(w, h, nullptr), bitmap_free);
-        for (int i = 0; i < w * h; ++i)
-            src->pixels[i] = rng() % 3 == 0 ? 0 : std::uint8_t(rng());
+        // Noise over the whole source, or a disc of it, whose strips are narrower than its box.
+        const bool disc = round % 2 == 0;
+        for (int i = 0; i < w * h; ++i) {
+            const double dx = (i % w + 0.5) / w - 0.5, dy = (i / w + 0.5) / h - 0.5;
+            const bool inside = !disc || dx * dx + dy * dy < 0.2;
+            src->pixels[i] = !inside || rng() % 3 == 0 ? 0 : std::uint8_t(rng());
+        }
         if (rng() % 6 == 0)
             std::memset(src->pixels, 0, std::size_t(w) * h);
         std::unique_ptr<Bitmap, void (*)(Bitmap*)> square(bitmap_create(w, h, nullptr), bitmap_free);
@@ -154,7 +161,8 @@ TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
         fill_random(fast_target.get(), rng);
         std::memcpy(slow_target->pixels, fast_target->pixels, std::size_t(tw) * th);
 
-        const RotatePlacement placed = rotate_place(src.get(), bitmap_nonzero_box(src.get()), angle, x, y);
+        const RotateOutline outline = rotate_outline(src.get());
+        const RotatePlacement placed = rotate_place(src.get(), &outline, angle, x, y);
         std::int64_t cuts[4] = {-5, int(rng() % (th + 1)), int(rng() % (th + 1)), th + 5};
         std::sort(cuts, cuts + 4);
         for (int part : {2, 0, 1})   // out of order: each part stands alone

@@ -77,7 +77,7 @@ bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
     o.sprite = bitmap_create(s, s, nullptr);
     if (!o.sprite) return fail(std::string("picture ") + picture_name + " is too large");
     blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
-    o.box = bitmap_nonzero_box(o.sprite);
+    o.outline = rotate_outline(o.sprite);
     return true;
 }
 

@@ -4,13 +4,14 @@
 
 #include "anim/track.h"
 #include "image/bitmap.h"
+#include "image/rotate.h"
 
 // One cut-out object: its picture squares, per-frame values and key track.
 struct AnimObject {
     char          name[10];   // the 9 name bytes of the file and a zero byte
     KeyTrack      track;      // (x, y, angle), one key per frame
     Bitmap*       sprite;     // square, picture centred; the rotation source, only read
-    PixelBox      box;        // the sprite's nonzero pixels, found once by the loader
+    RotateOutline outline;    // where the sprite's pixels are, found once by the loader
     Bitmap*       work;       // square of the same side; the renderer does not use it
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
     std::int32_t  aux0;

@@ -157,7 +157,11 @@ int plan_bands(Batch& b, int threads)
         const std::int64_t top = std::max<std::int64_t>(p.top, 0), bottom = std::min(p.bottom, height);
         if (top >= bottom)
             continue;
-        const double area = double(p.box.right - p.box.left) * double(p.box.bottom - p.box.top);
+        double area = 0;
+        for (int s = 0; s < p.outline->strip_count; ++s) {
+            const PixelBox& strip = p.outline->strips[s];
+            area += double(strip.right - strip.left) * double(strip.bottom - strip.top);
+        }
         const double per_row = area * (p.turned ? turned_pixel_cost : upright_pixel_cost) / double(p.bottom - p.top);
         for (std::int64_t s = top / slice_rows; s * slice_rows < bottom; ++s) {
             const std::int64_t rows = std::min(bottom, (s + 1) * slice_rows) - std::max(top, s * slice_rows);
@@ -228,7 +232,7 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
         track_eval(&o.track, frame, &x, &y, &angle, nullptr);
         std::int32_t px, py;
         if (!std::isfinite(angle) || !pixel_position(x, y, &px, &py)) continue;
-        b.placements[b.count++] = rotate_place(o.sprite, o.box, angle, px, py);
+        b.placements[b.count++] = rotate_place(o.sprite, &o.outline, angle, px, py);
         if (b.count == batch_capacity) {
             draw_batch(b);
             b.count = 0;

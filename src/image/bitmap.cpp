@@ -112,23 +112,23 @@ void bitmap_free(Bitmap* bitmap)
     std::free(bitmap);
 }
 
-PixelBox bitmap_nonzero_box(const Bitmap* bitmap)
+PixelBox bitmap_nonzero_box(const Bitmap* bitmap, const PixelBox& window)
 {
-    const std::int32_t w = bitmap->width, h = bitmap->height;
-    PixelBox b{w, 0, 0, h};
-    while (b.top < h && all_zero(bitmap->rows[b.top], w))
+    const std::int32_t n = window.right - window.left;
+    PixelBox b{window.right, window.top, window.left, window.bottom};
+    while (b.top < window.bottom && all_zero(bitmap->rows[b.top] + window.left, n))
         ++b.top;
-    if (b.top == h)
+    if (b.top == window.bottom)
         return PixelBox{0, 0, 0, 0};
-    while (all_zero(bitmap->rows[b.bottom - 1], w))
+    while (all_zero(bitmap->rows[b.bottom - 1] + window.left, n))
         --b.bottom;
     // Most rows add nothing to the box: their margins outside it are tested whole first, and
     // only a row that widens the box is searched, sixteen or eight bytes at a time; in a
     // little-endian word the lowest busy byte is the first column.
     for (std::int32_t y = b.top; y < b.bottom; ++y) {
         const std::uint8_t* row = bitmap->rows[y];
-        if (any_nonzero(row, b.left)) {
-            std::int32_t x = 0;
+        if (any_nonzero(row + window.left, b.left - window.left)) {
+            std::int32_t x = window.left;
 #if defined(__SSE2__)
             for (; x + 16 <= b.left; x += 16)
                 if (const unsigned busy = busy_lanes(row + x)) {
@@ -145,8 +145,8 @@ PixelBox bitmap_nonzero_box(const Bitmap* bitmap)
                 if (row[x] != 0)
                     b.left = x;
         }
-        if (any_nonzero(row + b.right, w - b.right)) {
-            std::int32_t x = w;
+        if (any_nonzero(row + b.right, window.right - b.right)) {
+            std::int32_t x = window.right;
 #if defined(__SSE2__)
             for (; x - 16 >= b.right; x -= 16)
                 if (const unsigned busy = busy_lanes(row + x - 16)) {

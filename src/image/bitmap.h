@@ -47,5 +47,6 @@ struct PixelBox {
     std::int32_t bottom;
 };
 
-// The smallest box holding every nonzero pixel of bitmap; {0, 0, 0, 0} when there is none.
-PixelBox bitmap_nonzero_box(const Bitmap* bitmap);
+// The smallest box holding every nonzero pixel of bitmap inside window (a box within the
+// bitmap); {0, 0, 0, 0} when there is none.
+PixelBox bitmap_nonzero_box(const Bitmap* bitmap, const PixelBox& window);

@@ -190,16 +190,42 @@ void sample_span_over(const std::uint8_t* pixels, std::int32_t width, std::int32
     }
 }
 
-// Angle 0 onto a target: the rows and columns of the source's nonzero box that fall in target
-// rows [first_row, end_row), laid over it where not 0.
+// Rows j of a turn's clipped bounding box whose span can reach the box: mapped back to (i, j),
+// the box's corners bound them, and a row more each way covers the rounding. [first, end).
+void rows_reaching(const RotateSetup& t, const PixelBox& box, std::int64_t* first, std::int64_t* end)
+{
+    const double det = double(t.dux) * double(t.dvy) - double(t.dvx) * double(t.duy);
+    if (det == 0.0) {
+        *first = 0;
+        *end = t.h;
+        return;
+    }
+    double lo = 0, hi = 0;
+    const std::int64_t us[2] = {std::int64_t(box.left) << 16, (std::int64_t(box.right) << 16) - 1};
+    const std::int64_t vs[2] = {std::int64_t(box.top) << 16, (std::int64_t(box.bottom) << 16) - 1};
+    for (int k = 0; k < 4; ++k) {
+        const double du = double(us[k & 1] - t.u), dv = double(vs[k >> 1] - t.v);
+        const double j = (double(t.dux) * dv - double(t.dvx) * du) / det;
+        lo = k == 0 ? j : std::min(lo, j);
+        hi = k == 0 ? j : std::max(hi, j);
+    }
+    *first = std::max<std::int64_t>(0, std::int64_t(std::floor(lo)) - 1);
+    *end = std::min<std::int64_t>(t.h, std::int64_t(std::ceil(hi)) + 2);
+}
+
+// Angle 0 onto a target: the strips' rows that fall in target rows [first_row, end_row), laid
+// over it where not 0.
 void draw_upright_rows(const RotatePlacement& p, Bitmap* target, std::int64_t first_row, std::int64_t end_row)
 {
-    const std::int64_t left = std::max<std::int64_t>(p.box.left, -p.x);
-    const std::int64_t right = std::min<std::int64_t>(p.box.right, target->width - p.x);
-    if (left >= right)
-        return;
-    for (std::int64_t r = first_row; r < end_row; ++r)
-        pixel_runs::copy_nonzero(p.src->rows[r - p.y] + left, target->rows[r] + p.x + left, right - left);
+    for (int s = 0; s < p.outline->strip_count; ++s) {
+        const PixelBox& strip = p.outline->strips[s];
+        const std::int64_t left = std::max<std::int64_t>(strip.left, -p.x);
+        const std::int64_t right = std::min<std::int64_t>(strip.right, target->width - p.x);
+        const std::int64_t top = std::max(first_row, p.y + strip.top);
+        const std::int64_t bottom = std::min(end_row, p.y + strip.bottom);
+        for (std::int64_t r = top; left < right && r < bottom; ++r)
+            pixel_runs::copy_nonzero(p.src->rows[r - p.y] + left, target->rows[r] + p.x + left, right - left);
+    }
 }
 
 } // namespace
@@ -270,7 +296,7 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     }
 
     const RotateSetup t = rotate_setup(W, H, DW, DH, angle);
-    const PixelBox box = bitmap_nonzero_box(src);
+    const PixelBox box = bitmap_nonzero_box(src, PixelBox{0, 0, W, H});
     if (t.w <= 0 || t.h <= 0 || box.right <= box.left) {
         std::memset(out, 0, std::size_t(DW) * std::size_t(DH));
         return;
@@ -297,26 +323,49 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     std::memset(out + (t.y0 + t.h) * DW, 0, std::size_t(DH - t.y0 - t.h) * std::size_t(DW));
 }
 
-RotatePlacement rotate_place(const Bitmap* src, const PixelBox& box, float angle, std::int64_t x, std::int64_t y)
+RotateOutline rotate_outline(const Bitmap* src)
+{
+    RotateOutline o{};
+    o.box = bitmap_nonzero_box(src, PixelBox{0, 0, src->width, src->height});
+    const std::int32_t rows = o.box.bottom - o.box.top;
+    const std::int32_t cuts = std::clamp(rows / rotate_strip_rows, 1, rotate_max_strips);
+    for (std::int32_t k = 0; k < cuts && rows > 0; ++k) {
+        const PixelBox window{o.box.left, o.box.top + rows * k / cuts, o.box.right, o.box.top + rows * (k + 1) / cuts};
+        const PixelBox strip = bitmap_nonzero_box(src, window);
+        if (strip.right > strip.left)
+            o.strips[o.strip_count++] = strip;
+    }
+    return o;
+}
+
+RotatePlacement rotate_place(const Bitmap* src, const RotateOutline* outline, float angle, std::int64_t x,
+                             std::int64_t y)
 {
     RotatePlacement p{};
     p.src = src;
-    p.box = box;
+    p.outline = outline;
     p.turned = angle != 0.0f;
     p.x = x;
     p.y = y;
     p.top = p.bottom = y;
-    if (box.right <= box.left)
+    if (outline->strip_count == 0)
         return p;
-    if (!p.turned) {
-        p.top = y + box.top;
-        p.bottom = y + box.bottom;
-        return p;
+    if (p.turned) {
+        p.turn = rotate_setup(src->width, src->height, src->width, src->height, angle);
+        if (p.turn.w <= 0 || p.turn.h <= 0)
+            return p;
     }
-    p.turn = rotate_setup(src->width, src->height, src->width, src->height, angle);
-    if (p.turn.w > 0 && p.turn.h > 0) {
-        p.top = y + p.turn.y0;
-        p.bottom = p.top + p.turn.h;
+    for (int s = 0; s < outline->strip_count; ++s) {
+        if (p.turned) {
+            rows_reaching(p.turn, outline->strips[s], &p.strip_top[s], &p.strip_bottom[s]);
+            p.strip_top[s] += y + p.turn.y0;
+            p.strip_bottom[s] += y + p.turn.y0;
+        } else {
+            p.strip_top[s] = y + outline->strips[s].top;
+            p.strip_bottom[s] = y + outline->strips[s].bottom;
+        }
+        p.top = s == 0 ? p.strip_top[s] : std::min(p.top, p.strip_top[s]);
+        p.bottom = s == 0 ? p.strip_bottom[s] : std::max(p.bottom, p.strip_bottom[s]);
     }
     return p;
 }
@@ -338,13 +387,20 @@ void rotate_draw_rows(const RotatePlacement& p, Bitmap* target, std::int64_t fir
     const std::int64_t i_max = std::min<std::int64_t>(t.w - 1, target->width - 1 - left);
     if (i_min > i_max)
         return;
-    const std::int64_t j_first = first_row - p.y - t.y0;
-    BoxSpans spans(t, p.box, j_first);
-    for (std::int64_t r = first_row; r < end_row; ++r) {
-        std::int64_t lo = i_min, hi = i_max;
-        spans.narrow_and_advance(lo, hi);
-        if (lo <= hi)
-            sample_span_over(p.src->pixels, p.src->width, p.src->height, spans.u_at(lo), spans.v_at(lo), t.dux,
-                             t.dvx, target->rows[r] + left + lo, hi - lo + 1);
+    // Each strip over the rows it can reach; the strips' spans in a row never overlap, as their
+    // source rows do not.
+    for (int s = 0; s < p.outline->strip_count; ++s) {
+        const std::int64_t top = std::max(first_row, p.strip_top[s]);
+        const std::int64_t bottom = std::min(end_row, p.strip_bottom[s]);
+        if (top >= bottom)
+            continue;
+        BoxSpans spans(t, p.outline->strips[s], top - p.y - t.y0);
+        for (std::int64_t r = top; r < bottom; ++r) {
+            std::int64_t lo = i_min, hi = i_max;
+            spans.narrow_and_advance(lo, hi);
+            if (lo <= hi)
+                sample_span_over(p.src->pixels, p.src->width, p.src->height, spans.u_at(lo), spans.v_at(lo),
+                                 t.dux, t.dvx, target->rows[r] + left + lo, hi - lo + 1);
+        }
     }
 }

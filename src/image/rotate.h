@@ -27,21 +27,36 @@ RotateSetup rotate_setup(std::int32_t width, std::int32_t height, std::int32_t d
 // angle must be finite.
 void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle);
 
+// What turning a picture needs to know of its pixels, found once: the box of its nonzero pixels
+// cut into strips of rows, each strip narrowed to the nonzero pixels of its own rows, so that a
+// turn samples little beyond the picture. Every nonzero pixel lies in exactly one strip.
+constexpr int rotate_max_strips = 8;
+constexpr int rotate_strip_rows = 48;   // a box is cut into strips of at least this many rows
+
+struct RotateOutline {
+    PixelBox     box;                          // the whole picture's; empty when all is 0
+    std::int32_t strip_count;
+    PixelBox     strips[rotate_max_strips];    // disjoint rows, top to bottom, none empty
+};
+
+RotateOutline rotate_outline(const Bitmap* src);
+
 // A picture placed on a target: what rotate_bitmap(square, src, angle) leaves in a square of
 // src's size, laid over the target with the square's top-left corner at (x, y), index 0
 // see-through. Made once by rotate_place, drawn by rotate_draw_rows, possibly in several parts.
 struct RotatePlacement {
-    const Bitmap* src;
-    PixelBox      box;        // src's nonzero box: nothing outside it is drawn
-    bool          turned;     // false at angle 0: an upright copy of the box
-    RotateSetup   turn;       // when turned
-    std::int64_t  x, y;
-    std::int64_t  top, bottom;   // target rows [top, bottom) that it can change
+    const Bitmap*        src;
+    const RotateOutline* outline;      // src's, kept by the caller while the placement is used
+    bool                 turned;       // false at angle 0: an upright copy of the strips
+    RotateSetup          turn;         // when turned
+    std::int64_t         x, y;
+    std::int64_t         top, bottom;  // target rows [top, bottom) that it can change
+    std::int64_t         strip_top[rotate_max_strips], strip_bottom[rotate_max_strips];   // the same per strip
 };
 
-// Places src (whose nonzero box is box, from bitmap_nonzero_box) turned by angle (finite) with
-// its square's top-left corner at (x, y). Reads nothing but src's size.
-RotatePlacement rotate_place(const Bitmap* src, const PixelBox& box, float angle, std::int64_t x,
+// Places src (whose outline is *outline, from rotate_outline) turned by angle (finite) with its
+// square's top-left corner at (x, y). Reads nothing but src's size and the outline.
+RotatePlacement rotate_place(const Bitmap* src, const RotateOutline* outline, float angle, std::int64_t x,
                              std::int64_t y);
 
 // Draws the placed picture onto rows [first_row, end_row) of target (a bitmap other than the
