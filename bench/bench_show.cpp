@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,13 @@ int visible_objects(const Animation* a, float frame)
     return v;
 }
 
+double cpu_seconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void rate_counter(benchmark::State& state, const char* name)
 {
     state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -274,11 +282,16 @@ void BM_Draw(benchmark::State& state)
     Shared& s = shared();
     Animation* a = s.show.animations[m.scene];
     use_helpers(true);
+    const double process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         std::memset(s.show.frame->pixels, 0, std::size_t(display_width) * display_height);
         draw_animation(a, s.show.frame, m.frame);
         benchmark::ClobberMemory();
     }
+    // How much of the drawing the helpers did: their CPU time, the process's less this thread's.
+    const double process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    const double own = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    state.counters["helpers_cpu_share"] = process > 0 ? std::max(0.0, 1.0 - own / process) : 0.0;
     rate_counter(state, "passes/s");
     label_moment(state, m);
 }

@@ -360,8 +360,8 @@ int main(int argc, char** argv)
     std::printf("### Whole pass\n\n");
     std::printf("Presenting alone (`present_frame`: blit + flip, dummy driver): %s per pass, %.0f passes/s.\n\n",
                 time_text(p_us).c_str(), 1e6 / p_us);
-    std::printf("| scene | moment | objects | drawing (clear + draw) | CPU time, all threads | drawing passes/s | drawing / present | pass rate vs present alone | measured pass (middle) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| scene | moment | objects | drawing (clear + draw) | CPU time, all threads | helpers' share of it | drawing passes/s | drawing / present | pass rate vs present alone | measured pass (middle) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     double pass_rate[12][3] = {}, measured[12] = {};
     double busiest = 0;
     int busiest_scene = -1, busiest_at = -1;
@@ -393,8 +393,10 @@ int main(int argc, char** argv)
             const std::size_t sp = moment.find(' ');
             if (sp != std::string::npos)
                 moment = moment.substr(sp + 1);
-            std::printf("| %s | %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_names[s] : "",
+            const auto helpers = d->counters.find("helpers_cpu_share");
+            std::printf("| %s | %s | %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_names[s] : "",
                         moment.c_str(), objects.c_str(), time_text(d->real_us).c_str(), time_text(d->cpu_us).c_str(),
+                        helpers == d->counters.end() ? "-" : fmt("%.0f%%", 100 * helpers->second).c_str(),
                         1e6 / d->real_us, share, p_us / (p_us + d->real_us), pass_col.c_str());
         }
     plot(dir + "/passes_per_scene.png", pass_rate, measured, 1e6 / p_us);

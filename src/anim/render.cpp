@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -12,6 +13,10 @@
 
 #include "anim/track.h"
 #include "image/rotate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -64,12 +69,14 @@ struct Batch {
 // each claim and a late helper can take nothing from a batch that has ended. The drawing thread
 // takes bands too, so a helper that wakes late only misses its share.
 //
-// On a machine whose cores are busy with other work a woken helper may not run for
-// milliseconds, longer than a drawing: after missed_batches_to_pause batches in a row that the
-// helpers took no band of, the drawing thread draws alone for a while, twice as long each time
-// they keep missing (up to max_pause batches), and tries them again.
-constexpr int missed_batches_to_pause = 3;
-constexpr int max_pause = 64;
+// Whether sharing pays is measured, not assumed: on a machine whose cores are busy with other
+// work a woken helper may not run for milliseconds, longer than a whole drawing. The time of
+// each drawing large enough to share, per unit of its estimated cost, is averaged apart for
+// drawings shared and drawn alone; the quicker way is taken, and the other tried again every
+// probe_every such drawings, as the machine's load changes.
+constexpr int probe_every = 16;
+constexpr double average_weight = 0.25;
+constexpr std::chrono::microseconds max_spin{200};
 
 struct Helpers {
     std::thread* threads[max_helpers] = {};
@@ -78,9 +85,9 @@ struct Helpers {
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> claims{0};
     std::atomic<int> bands_done{0};
-    std::atomic<int> bands_by_helpers{0};
     std::uint32_t batch_number = 0;
-    int missed = 0, pause = 1, paused_for = 0;
+    double time_per_cost[2] = {0, 0};   // drawn alone, shared; 0 until tried
+    int since_probe = 0;
     Batch batch;
 
     ~Helpers() { stop(); }
@@ -99,10 +106,19 @@ struct Helpers {
         }
         count = 0;
         stopping.store(false, std::memory_order_relaxed);
+        time_per_cost[0] = time_per_cost[1] = 0;
+        since_probe = 0;
     }
 };
 
 Helpers g_helpers;
+
+void cpu_relax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
 
 void draw_rows(const Batch& b, std::int64_t first_row, std::int64_t end_row)
 {
@@ -111,7 +127,7 @@ void draw_rows(const Batch& b, std::int64_t first_row, std::int64_t end_row)
 }
 
 // Takes and draws bands of the posted batch until none is left.
-void draw_bands(bool helper)
+void draw_bands()
 {
     Helpers& h = g_helpers;
     std::uint64_t c = h.claims.load(std::memory_order_acquire);
@@ -122,8 +138,6 @@ void draw_bands(bool helper)
         if (!h.claims.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
         draw_rows(h.batch, h.batch.band_rows[band], h.batch.band_rows[band + 1]);
-        if (helper)
-            h.bands_by_helpers.fetch_add(1, std::memory_order_relaxed);
         if (h.bands_done.fetch_add(1, std::memory_order_acq_rel) + 1 == band_count)
             h.bands_done.notify_one();
         c = h.claims.load(std::memory_order_acquire);
@@ -139,13 +153,30 @@ void helper_main()
         seen = h.posted.load(std::memory_order_acquire);
         if (h.stopping.load(std::memory_order_acquire))
             return;
-        draw_bands(true);
+        draw_bands();
     }
 }
 
-// Cuts the target's rows into bands of about equal cost; 0 bands when the drawing is too small
-// to share.
-int plan_bands(Batch& b, int threads)
+// Waits until all `bands` of the batch are drawn. A helper still drawing its band is running, so
+// the wait spins for as long as a band should take: put to sleep, this thread could take longer
+// to be woken on a busy machine than the whole drawing. Past that the helper has been held up,
+// and the thread sleeps until it is done.
+void wait_for_bands(int bands)
+{
+    Helpers& h = g_helpers;
+    const auto give_up = std::chrono::steady_clock::now() + max_spin;
+    for (int k = 1; h.bands_done.load(std::memory_order_acquire) < bands; ++k) {
+        cpu_relax();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > give_up)
+            break;
+    }
+    for (int done; (done = h.bands_done.load(std::memory_order_acquire)) < bands;)
+        h.bands_done.wait(done, std::memory_order_acquire);
+}
+
+// Cuts the target's rows into bands of about equal cost, whose total goes to *total_cost; 0
+// bands when the drawing is too small to share.
+int plan_bands(Batch& b, int threads, double* total_cost)
 {
     const std::int64_t height = b.target->height;
     const std::int64_t slice_rows = (height + cost_slices - 1) / cost_slices;
@@ -169,6 +200,7 @@ int plan_bands(Batch& b, int threads)
             total += per_row * double(rows);
         }
     }
+    *total_cost = total;
     if (total < min_shared_cost)
         return 0;
     const int wanted = std::min(slices, bands_per_thread * threads);
@@ -185,35 +217,45 @@ int plan_bands(Batch& b, int threads)
     return bands;
 }
 
+// Whether to share the next drawing that could be.
+bool choose_sharing(Helpers& h)
+{
+    if (h.time_per_cost[1] == 0)
+        return true;
+    if (h.time_per_cost[0] == 0)
+        return false;
+    const bool quicker = h.time_per_cost[1] < h.time_per_cost[0];
+    if (++h.since_probe < probe_every)
+        return quicker;
+    h.since_probe = 0;
+    return !quicker;
+}
+
 void draw_batch(Batch& b)
 {
     Helpers& h = g_helpers;
-    int bands = h.count > 0 ? plan_bands(b, h.count + 1) : 0;
-    if (bands > 1 && h.paused_for > 0) {
-        --h.paused_for;
-        bands = 0;
-    }
+    double cost = 0;
+    const int bands = h.count > 0 ? plan_bands(b, h.count + 1, &cost) : 0;
     if (bands <= 1) {
         draw_rows(b, 0, b.target->height);
         return;
     }
-    h.bands_done.store(0, std::memory_order_relaxed);
-    h.bands_by_helpers.store(0, std::memory_order_relaxed);
-    ++h.batch_number;
-    h.claims.store(std::uint64_t(h.batch_number) << 32 | std::uint64_t(bands) << 16, std::memory_order_release);
-    h.posted.fetch_add(1, std::memory_order_release);
-    h.posted.notify_all();
-    draw_bands(false);
-    for (int done; (done = h.bands_done.load(std::memory_order_acquire)) < bands;)
-        h.bands_done.wait(done, std::memory_order_acquire);
-    if (h.bands_by_helpers.load(std::memory_order_relaxed) > 0) {
-        h.missed = 0;
-        h.pause = 1;
-    } else if (++h.missed == missed_batches_to_pause) {
-        h.missed = 0;
-        h.paused_for = h.pause;
-        h.pause = std::min(2 * h.pause, max_pause);
+    const bool share = choose_sharing(h);
+    const auto start = std::chrono::steady_clock::now();
+    if (share) {
+        h.bands_done.store(0, std::memory_order_relaxed);
+        ++h.batch_number;
+        h.claims.store(std::uint64_t(h.batch_number) << 32 | std::uint64_t(bands) << 16, std::memory_order_release);
+        h.posted.fetch_add(1, std::memory_order_release);
+        h.posted.notify_all();
+        draw_bands();
+        wait_for_bands(bands);
+    } else {
+        draw_rows(b, 0, b.target->height);
     }
+    const double taken = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / cost;
+    double& average = h.time_per_cost[share ? 1 : 0];
+    average = average == 0 ? taken : average + average_weight * (taken - average);
 }
 
 }  // namespace
