@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -81,8 +81,8 @@ private:
 };
 
 // The rows of a turn's clipped bounding box from row j on: for each, the columns whose source
-// position falls inside the box of the source's nonzero pixels, the only ones that can show
-// anything but 0; and the source position of a column.
+// position falls inside a box of the source (the box of its nonzero pixels, or one strip of its
+// outline), the only ones that can show its pixels; and the source position of a column.
 class BoxSpans {
 public:
     BoxSpans(const RotateSetup& t, const PixelBox& box, std::int64_t j)
@@ -120,7 +120,7 @@ void sample_plain(const std::uint8_t* pixels, std::int32_t width, std::uint32_t 
         d[i] = pixels[std::int64_t(v >> 16) * width + (u >> 16)];
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // Four positions at a time: the whole column and row of each, both below 2^14 for a bitmap's
 // sides, sit side by side in the 16-bit halves of a lane, and one multiply-add per lane makes
 // column + row * width; the offsets leave the vector two at a time. A span's last part is the
