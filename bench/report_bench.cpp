@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
-#include "png_out.h"
+#include "driver/show_data.h"
+#include "label_font.h"
+#include "png_write.h"
 
 namespace {
 
@@ -247,8 +248,11 @@ std::string time_text(double us)
     return fmt("%.2f ms", us / 1000);
 }
 
-const char* const scene_names[12] = {"fanclub", "buchty", "baba1",  "baba2",   "baba3", "baba4",
-                                     "baba56",  "nugeta", "baba7",  "formule", "konec", "roruve"};
+// A scene by its animation's folder name ("fanclub", ...).
+std::string scene_name(int index)
+{
+    return std::string(show_animation_folder(index));
+}
 
 // ---- the plot ----
 
@@ -306,7 +310,7 @@ void plot(const std::string& path, const double pass_rate[12][3], const double m
             const int mx = gx + group / 2, my = y_of(measured[s]);
             c.rect(mx - 3, my - 3, mx + 4, my + 4, 0xE08000);
         }
-        c.text(gx + 8, bottom + 8, scene_names[s], 0x202020);
+        c.text(gx + 8, bottom + 8, scene_name(s).c_str(), 0x202020);
     }
     const int py = y_of(present_rate), ty = y_of(present_rate * 0.9);
     c.rect(left, py - 1, right, py + 1, 0x208020);
@@ -394,7 +398,7 @@ int main(int argc, char** argv)
             if (sp != std::string::npos)
                 moment = moment.substr(sp + 1);
             const auto helpers = d->counters.find("helpers_cpu_share");
-            std::printf("| %s | %s | %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_names[s] : "",
+            std::printf("| %s | %s | %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_name(s).c_str() : "",
                         moment.c_str(), objects.c_str(), time_text(d->real_us).c_str(), time_text(d->cpu_us).c_str(),
                         helpers == d->counters.end() ? "-" : fmt("%.0f%%", 100 * helpers->second).c_str(),
                         1e6 / d->real_us, share, p_us / (p_us + d->real_us), pass_col.c_str());
@@ -528,7 +532,7 @@ int main(int argc, char** argv)
     if (busiest_scene >= 0)
         std::printf("- Drawing of the busiest moment (%s at %d%% of its time) is %.2f of a present-only pass; pass rate "
                     "%.2f of present alone (target: drawing at most 0.10, rate at least 0.90): %s.\n",
-                    scene_names[busiest_scene], busiest_at == 0 ? 10 : busiest_at == 1 ? 50 : 90, busiest / p_us,
+                    scene_name(busiest_scene).c_str(), busiest_at == 0 ? 10 : busiest_at == 1 ? 50 : 90, busiest / p_us,
                     p_us / (p_us + busiest), verdict(busiest / p_us <= 0.10).c_str());
     if (side150_pivot[0] > 0)
         std::printf("- Side 150 in the renderer: %.2f (inside) and %.2f (partly outside) of Allegro 4 `pivot_sprite` "

@@ -20,9 +20,9 @@ Bytes pattern(int w, int h)
     return p;
 }
 
-AniObjectSpec object(const std::string& name, int frames, float base = 0)
+AniObject object(const std::string& name, int frames, float base = 0)
 {
-    AniObjectSpec o;
+    AniObject o;
     o.name = name;
     for (int j = 0; j < frames; ++j) {
         o.x.push_back(base + 10.0f * j);
@@ -74,7 +74,7 @@ TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
 TEST(Animation, KeepsRecordsPerFrameValuesAndTracks)
 {
     constexpr int frames = 4;
-    std::vector<AniObjectSpec> objects = {object("first", frames, 1), object("abcdefghi", frames, 100)};
+    std::vector<AniObject> objects = {object("first", frames, 1), object("abcdefghi", frames, 100)};
     objects[0].aux0 = 0xFFFF;
     objects[0].aux1 = 7;
     open_fixture_package({{"show.ani", ani_file("folder8c", frames, objects)},
@@ -96,7 +96,7 @@ TEST(Animation, KeepsRecordsPerFrameValuesAndTracks)
     for (int k = 1; k <= 2; ++k) {
         SCOPED_TRACE(k);
         const AnimObject& o = a->objects[k];
-        const AniObjectSpec& s = objects[k - 1];
+        const AniObject& s = objects[k - 1];
         for (int j = 0; j < frames; ++j) {
             EXPECT_EQ(o.x[j], s.x[j]);
             EXPECT_EQ(o.y[j], s.y[j]);

@@ -35,7 +35,9 @@ struct Show {
         scenes = build_all_scenes();
         path = fixture_path("kvl.dat");
         std::string error;
-        EXPECT_TRUE(pack_write(path, package_files(scenes), true, &error)) << error;
+        Bytes package;
+        EXPECT_TRUE(pack_bytes(package_files(scenes), &package, &error)) << error;
+        write_file(path, package);
         EXPECT_EQ(package_open(path.c_str()), 1);
     }
     ~Show() { std::remove(path.c_str()); }
@@ -101,7 +103,7 @@ TEST(KvlGen, EveryAnimationLoadsWithTheFramesTheScheduleNeedsAndAReasonableCast)
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         EXPECT_GE(a->frame_count, 48);
-        EXPECT_GT(a->frame_count, largest_scheduled_frame(s.index));
+        EXPECT_GT(a->frame_count, show_largest_scheduled_frame(s.index));
         EXPECT_GE(a->object_count - 1, 6);
         EXPECT_LE(a->object_count - 1, 20);
         EXPECT_EQ(a->object_count - 1, static_cast<int>(s.objects.size()));
@@ -146,7 +148,7 @@ TEST(KvlGen, PcxWriterRoundTripsAwkwardPictures)
         for (int y = 0; y < c.h; ++y) {
             for (int x = 0; x < c.w; ++x) canvas.set(x, y, c.pixel(x, y));
         }
-        const auto bytes = pcx_encode_picture(canvas, pal);
+        const auto bytes = pcx_encode_picture(c.w, c.h, canvas.px.data(), c.w, palette_colours(pal));
         open_fixture_package({{"p.pcx", Bytes(bytes.begin(), bytes.end())}});
         Palette out{};
         Bitmap* b = load_pcx("p.pcx", &out);
@@ -268,7 +270,7 @@ TEST(KvlGen, FramesAreSampledAtTheShowTimesTheScheduleGivesThem)
             EXPECT_EQ(show_schedule[row].animation, s.index) << j;
             EXPECT_NEAR(schedule_frame(row, static_cast<float>(t), a), j, 0.01) << j;
         }
-        EXPECT_DOUBLE_EQ(scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
+        EXPECT_DOUBLE_EQ(show_scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
     }
 }
 

@@ -1,5 +1,5 @@
 // test_music.cpp -- the music player over the real audio library: position in seconds, and the
-// start-up failures that end the process.
+// start-up failures it reports.
 #include <cstdlib>
 
 #include "audio_fixtures.h"
@@ -28,24 +28,28 @@ TEST(Music, PositionIsBytesPlayedOverBytesPerSecond)
     }
 }
 
-TEST(Music, LoadFailuresShowTheMessageAndExitWithZero)
+TEST(Music, LoadFailuresGiveTheMessageAndReleaseTheLibrary)
 {
-    // No dialog may wait for a click: the message goes to standard error.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     const std::string missing = scratch_path("absent.mp3");
     const std::string text = scratch_path("text.mp3");
     write_file(text, Bytes(100, 'x'));
+    const std::string good = mp3_fixture(44100, 2, 4410);
 
     const struct { const char* name; const char* driver; std::string path; std::string message; }
         cases[] = {
-            {"no output device", "bogus", text, "Error: Can't initialize sound device!"},
-            {"missing soundtrack", "dummy", missing, "Error: Can't play " + missing + "!"},
-            {"not a soundtrack", "dummy", text, "Error: Can't play " + text + "!"},
+            {"no output device", "bogus", text, "Can't initialize sound device!"},
+            {"missing soundtrack", "dummy", missing, "Can't play " + missing + "!"},
+            {"not a soundtrack", "dummy", text, "Can't play " + text + "!"},
         };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setenv("SDL_AUDIODRIVER", c.driver, 1);
-        EXPECT_EXIT(music_load(c.path.c_str()), ::testing::ExitedWithCode(0), c.message);
+        EXPECT_EQ(music_load(c.path.c_str()), 0);
+        EXPECT_EQ(music_error(), c.message);
+        // Nothing of the failed load is left: the next one starts from scratch and succeeds.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(music_load(good.c_str()), 1) << music_error();
+        EXPECT_STREQ(music_error(), "");
+        EXPECT_EQ(music_close(), 1);
     }
 }

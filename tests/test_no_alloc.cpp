@@ -19,8 +19,8 @@
 #include "anim/render.h"
 #include "driver/demo.h"
 #include "driver/display.h"
+#include "fixtures.h"
 #include "generated_show.h"
-#include "show_fixture.h"
 
 #ifndef __SANITIZE_ADDRESS__
 // Every allocation of the process goes through these, SDL's and the C++ library's included
@@ -156,7 +156,7 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's allocator cannot be counted from here";
 #else
-    open_fixture_package(show_fixture_entries());
+    open_fixture_package(show_entries());
     ShowState show;
     std::string error;
     ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;

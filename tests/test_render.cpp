@@ -45,10 +45,10 @@ struct ObjectMotion {
 
 AnimationPtr load_show(int frames, const std::vector<ObjectMotion>& motions)
 {
-    std::vector<AniObjectSpec> specs;
+    std::vector<AniObject> specs;
     FixtureEntries entries;
     for (std::size_t k = 0; k < motions.size(); ++k) {
-        AniObjectSpec o;
+        AniObject o;
         o.name = "o" + std::to_string(k + 1);
         o.hidden.assign(frames, 0);
         for (int j = 0; j < frames; ++j) {
@@ -254,7 +254,7 @@ TEST(Render, UnplaceableValuesAreNotDrawn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AniObjectSpec o;
+        AniObject o;
         o.name = "o";
         o.x = {c.x, c.x};
         o.y = {c.y, c.y};

@@ -3,19 +3,21 @@
 #include "anim/render.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <new>
-#include <system_error>
-#include <thread>
 
 #include "anim/track.h"
 #include "image/rotate.h"
 
+#ifndef KVL_SINGLE_THREAD
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <system_error>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #endif
 
 namespace {
@@ -46,13 +48,6 @@ constexpr int max_helpers = 3;
 constexpr int batch_capacity = 256;   // placements drawn together; more objects make more batches
 constexpr int bands_per_thread = 2;   // a band left to a thread that was held up is a small one
 constexpr int max_bands = bands_per_thread * (max_helpers + 1);
-constexpr int cost_slices = 64;       // the target's rows are weighed in this many slices
-
-// What a placement costs to draw, per pixel of its box: sampling a turned picture takes several
-// times as long as copying an upright one. Below min_shared_cost a drawing stays on one thread,
-// as waking the helpers would take longer than they save.
-constexpr double turned_pixel_cost = 4.0, upright_pixel_cost = 1.0;
-constexpr double min_shared_cost = 65536.0;
 
 // The placements of one drawing and the bands of target rows they are drawn in. Written by the
 // drawing thread only while no band of it is being drawn.
@@ -62,6 +57,28 @@ struct Batch {
     Bitmap* target = nullptr;
     std::int64_t band_rows[max_bands + 1] = {};   // band b is rows [band_rows[b], band_rows[b + 1])
 };
+
+Batch g_batch;
+
+void draw_rows(const Batch& b, std::int64_t first_row, std::int64_t end_row)
+{
+    for (int k = 0; k < b.count; ++k)
+        rotate_draw_rows(b.placements[k], b.target, first_row, end_row);
+}
+
+#ifdef KVL_SINGLE_THREAD
+void draw_batch(Batch& b)
+{
+    draw_rows(b, 0, b.target->height);
+}
+#else
+constexpr int cost_slices = 64;       // the target's rows are weighed in this many slices
+
+// What a placement costs to draw, per pixel of its box: sampling a turned picture takes several
+// times as long as copying an upright one. Below min_shared_cost a drawing stays on one thread,
+// as waking the helpers would take longer than they save.
+constexpr double turned_pixel_cost = 4.0, upright_pixel_cost = 1.0;
+constexpr double min_shared_cost = 65536.0;
 
 // The helper threads and how bands are handed out. A batch is posted by storing its claim word
 // (batch number << 32 | band count << 16 | next band) and bumping `posted`; every thread then
@@ -88,7 +105,6 @@ struct Helpers {
     std::uint32_t batch_number = 0;
     double time_per_cost[2] = {0, 0};   // drawn alone, shared; 0 until tried
     int since_probe = 0;
-    Batch batch;
 
     ~Helpers() { stop(); }
 
@@ -120,12 +136,6 @@ void cpu_relax()
 #endif
 }
 
-void draw_rows(const Batch& b, std::int64_t first_row, std::int64_t end_row)
-{
-    for (int k = 0; k < b.count; ++k)
-        rotate_draw_rows(b.placements[k], b.target, first_row, end_row);
-}
-
 // Takes and draws bands of the posted batch until none is left.
 void draw_bands()
 {
@@ -137,7 +147,7 @@ void draw_bands()
             return;
         if (!h.claims.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        draw_rows(h.batch, h.batch.band_rows[band], h.batch.band_rows[band + 1]);
+        draw_rows(g_batch, g_batch.band_rows[band], g_batch.band_rows[band + 1]);
         if (h.bands_done.fetch_add(1, std::memory_order_acq_rel) + 1 == band_count)
             h.bands_done.notify_one();
         c = h.claims.load(std::memory_order_acquire);
@@ -257,6 +267,7 @@ void draw_batch(Batch& b)
     double& average = h.time_per_cost[share ? 1 : 0];
     average = average == 0 ? taken : average + average_weight * (taken - average);
 }
+#endif
 
 }  // namespace
 
@@ -264,7 +275,7 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
 {
     if (animation->frame_count <= 0) return;
     const int n = frame_index(frame, animation->frame_count);
-    Batch& b = g_helpers.batch;
+    Batch& b = g_batch;
     b.count = 0;
     b.target = target;
     for (int j = 1; j < animation->object_count; ++j) {
@@ -284,6 +295,16 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
         draw_batch(b);
 }
 
+#ifdef KVL_SINGLE_THREAD
+int render_start_helpers()
+{
+    return 0;
+}
+
+void render_stop_helpers()
+{
+}
+#else
 int render_start_helpers()
 {
     Helpers& h = g_helpers;
@@ -308,3 +329,4 @@ void render_stop_helpers()
 {
     g_helpers.stop();
 }
+#endif

@@ -18,8 +18,8 @@ void draw_animation(Animation* animation, Bitmap* target, float frame);
 // in slot order, so the pixels are those of drawing alone. draw_animation must then be called
 // from one thread at a time, and a process made by fork has no helpers: stop them before
 // forking a process that draws. Returns the number of helpers running; 0 (threads cannot be
-// made, or one core) leaves the drawing on the calling thread. Makes its threads here and
-// nowhere else.
+// made, one core, or a build without threads) leaves the drawing on the calling thread. Makes
+// its threads here and nowhere else.
 int render_start_helpers();
 
 // Stops the helpers and waits for them to end; drawing stays on the calling thread. Also done

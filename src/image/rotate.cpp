@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -120,11 +120,11 @@ void sample_plain(const std::uint8_t* pixels, std::int32_t width, std::uint32_t 
         d[i] = pixels[std::int64_t(v >> 16) * width + (u >> 16)];
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(__SSE2__)
 // Four positions at a time: the whole column and row of each, both below 2^14 for a bitmap's
 // sides, sit side by side in the 16-bit halves of a lane, and one multiply-add per lane makes
-// column + row * width; the offsets leave the vector two at a time. A span's last part is the
-// eight positions ending at its end, some of them written twice.
+// column + row * width; the offsets leave the vector two at a time where a register holds two. A
+// span's last part is the eight positions ending at its end, some of them written twice.
 void sample_span(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::uint32_t u,
                  std::uint32_t v, std::int32_t du, std::int32_t dv, std::uint8_t* d, std::int64_t n)
 {
@@ -141,12 +141,21 @@ void sample_span(const std::uint8_t* pixels, std::int32_t width, std::int32_t he
     // The four pixels at positions (u4, v4), lane by lane.
     const auto four = [&](__m128i u4, __m128i v4, std::uint8_t* out) {
         const __m128i at = _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(u4, 16), _mm_and_si128(v4, rows_half)), weights);
+#if defined(__x86_64__)
         const auto low = std::uint64_t(_mm_cvtsi128_si64(at));
         const auto high = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(at, at)));
         out[0] = pixels[std::uint32_t(low)];
         out[1] = pixels[low >> 32];
         out[2] = pixels[std::uint32_t(high)];
         out[3] = pixels[high >> 32];
+#else
+        alignas(16) std::uint32_t offsets[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets), at);
+        out[0] = pixels[offsets[0]];
+        out[1] = pixels[offsets[1]];
+        out[2] = pixels[offsets[2]];
+        out[3] = pixels[offsets[3]];
+#endif
     };
     __m128i u4 = _mm_add_epi32(_mm_set1_epi32(int(u)), lane_u);
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(int(v)), lane_v);

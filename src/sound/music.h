@@ -5,10 +5,15 @@
 constexpr const char* music_library_file = "libkvlaudio.so";
 
 // Loads the audio library, opens the default output at 44100 Hz and creates the stream for path,
-// silent until music_play. Returns 1; on any failure it shows an "Error" box ("Can't load
-// libkvlaudio.so!", "Can't initialize sound device!", "Can't play <path>!", or a missing entry
-// point) and ends the process with status 0.
+// silent until music_play. 1 when the soundtrack is ready. 0 when the library cannot be loaded or
+// lacks an entry point, there is no sound output or the soundtrack cannot be played: the library
+// is then released again and music_error says which.
 int music_load(const char* path);
+
+// Why the last music_load returned 0, as the show puts it in its "Error" box: "Can't load
+// libkvlaudio.so!", "Can't find BASS_Init in libkvlaudio.so!", "Can't initialize sound device!"
+// or "Can't play <path>!". Empty after a successful load.
+const char* music_error();
 
 // Starts the stream. Returns 1.
 int music_play();
@@ -18,10 +23,3 @@ int music_close();
 
 // Play position of the stream in seconds (bytes played / 176400).
 float music_position();
-
-// Loads the library and looks up its entry points (ends the process when it cannot be loaded).
-void music_load_library();
-// Unloads the library if it is loaded.
-void music_unload_library();
-// Shows text in an "Error" box, frees and unloads the audio library, ends the process with 0.
-[[noreturn]] void music_fatal(const char* text);

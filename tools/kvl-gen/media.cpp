@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim/animation.h"
 #include "pcx_write.h"
 #include "scenes.h"
 
 int scene_frame_count(int index)
 {
-    const int last = largest_scheduled_frame(index);
+    const int last = show_largest_scheduled_frame(index);
     double last_row = 0;
-    for (int i = 0; i + 1 < schedule_rows_total; ++i)
-        if (schedule_rows[i].animation == index && schedule_rows[i].frame == last)
-            last_row = schedule_rows[i + 1].time - schedule_rows[i].time;
+    for (int i = 0; i + 1 < schedule_row_count; ++i)
+        if (show_schedule[i].animation == index && show_schedule[i].frame == last)
+            last_row = static_cast<double>(show_schedule[i + 1].time) - show_schedule[i].time;
     return std::max(48, last + static_cast<int>(std::ceil(last_row * 6.0)));
 }
 
@@ -28,9 +29,11 @@ std::vector<PackFile> package_files(const std::vector<Scene>& scenes)
 {
     std::vector<PackFile> files;
     for (const Scene& s : scenes) {
-        files.push_back({s.name + ".ani", encode_ani(s)});
+        files.push_back({show_animation_names[s.index], encode_ani(s)});
+        const Palette palette = palette_colours(s.palette);
         for (const auto& [name, pic] : s.pictures)
-            files.push_back({s.name + "/" + name + ".pcx", pcx_encode_picture(pic.img, s.palette)});
+            files.push_back({ani_picture_name(s.name, name),
+                             pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette)});
     }
     return files;
 }
@@ -79,7 +82,7 @@ std::string scene_summary(const Scene& s)
         long area = 0;
         for (const SceneObject& o : s.objects) {
             const Picture& p = s.pictures.at(o.name);
-            const long side = square_side(p.img.w, p.img.h);
+            const long side = animation_square_side(p.img.w, p.img.h);
             if (!o.hidden[j]) area += side * side;
         }
         busiest = std::max(busiest, area);

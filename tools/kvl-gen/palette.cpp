@@ -62,3 +62,10 @@ int distinct_colours(const ScenePalette& palette)
     for (const Rgb& c : palette.colors) seen.insert(c.r << 16 | c.g << 8 | c.b);
     return static_cast<int>(seen.size());
 }
+
+Palette palette_colours(const ScenePalette& palette)
+{
+    Palette out{};
+    for (int k = 0; k < 256; ++k) out.colors[k] = {palette.colors[k].r, palette.colors[k].g, palette.colors[k].b, 0};
+    return out;
+}

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/bitmap.h"
+
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
@@ -35,3 +37,6 @@ ScenePalette make_palette(const std::vector<Rgb>& ramps, Rgb ink_colour);
 
 // Number of different colours among the 256 entries.
 int distinct_colours(const ScenePalette& palette);
+
+// The same colours as the show's palette type, for the picture encoder.
+Palette palette_colours(const ScenePalette& palette);

@@ -7,29 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "anim/animation.h"
 #include "draw.h"
+#include "driver/show_data.h"
 #include "geom.h"
 #include "palette.h"
 
-// The show's schedule: from `time` on, animation `animation` runs linearly from `frame` toward the
-// next row's frame (same animation) or toward its frame count (next row of another animation).
-struct ScheduleRow {
-    double time;
-    int animation;
-    double frame;
-};
-constexpr int schedule_rows_total = 26;
-extern const ScheduleRow schedule_rows[schedule_rows_total];
-constexpr int show_animation_count = 12;
-extern const char* const show_animation_names[show_animation_count];   // "fanclub", ...
-
-// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`.
+// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`, by
+// the show's schedule.
 double show_time_of_frame(int index, double frame, int frame_count);
-// Largest frame number a schedule row names for the animation.
-int largest_scheduled_frame(int index);
-// Show times at which the animation starts and stops being current.
-double scene_start(int index);
-double scene_end(int index);
 
 struct SceneObject {
     std::string name;                    // object name = picture name, at most 9 characters
@@ -137,9 +123,6 @@ private:
     Scene scene_;
     std::vector<Rig> rigs_;
 };
-
-// The side of the square a picture of w x h gets in the show, and where the picture sits in it.
-int square_side(int w, int h);
 
 // The .ani bytes of a scene.
 std::vector<std::uint8_t> encode_ani(const Scene& scene);

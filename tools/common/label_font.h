@@ -1,4 +1,4 @@
-// font.h -- a tiny 5x7 bitmap font for labels on RGB pictures.
+// label_font.h -- a tiny 5x7 bitmap font for labels on RGB pictures.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// font.cpp -- the label font: 5x7 glyphs written out as rows of '#'.
-#include "font.h"
+// label_font.cpp -- the label font: 5x7 glyphs written out as rows of '#'.
+#include "label_font.h"
 
 namespace {
 
