@@ -41,7 +41,7 @@ bool same_pixels(const Bitmap* a, const Bitmap* b)
 
 }  // namespace
 
-TEST(Animation, PictureIsCentredInTwoEqualSquares)
+TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
 {
     const struct { int w, h, side, col, row; } cases[] = {
         {40, 30, 60, 10, 15}, {30, 40, 60, 15, 10}, {3, 2, 4, 0, 1}, {1, 1, 1, 0, 0}, {41, 41, 61, 10, 10},
@@ -63,6 +63,11 @@ TEST(Animation, PictureIsCentredInTwoEqualSquares)
                 const bool inside = px >= 0 && px < c.w && py >= 0 && py < c.h;
                 ASSERT_EQ(o.sprite->rows[y][x], inside ? pixels[py * c.w + px] : 0) << x << "," << y;
             }
+        // Every pixel of the pattern is nonzero, so the box is the picture.
+        EXPECT_EQ(o.outline.box.left, c.col);
+        EXPECT_EQ(o.outline.box.top, c.row);
+        EXPECT_EQ(o.outline.box.right, c.col + c.w);
+        EXPECT_EQ(o.outline.box.bottom, c.row + c.h);
     }
 }
 

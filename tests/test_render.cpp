@@ -144,7 +144,7 @@ TEST(Render, PositionsAreTruncatedTowardZero)
     }
 }
 
-TEST(Render, AngleTurnsTheSpriteIntoTheWorkSquare)
+TEST(Render, AngleTurnsTheSprite)
 {
     AnimationPtr a = load_show(3, {{[](int) { return 4.0f; }, [](int) { return 6.0f; }, 64, {}}});
     ASSERT_NE(a, nullptr);
@@ -155,7 +155,6 @@ TEST(Render, AngleTurnsTheSpriteIntoTheWorkSquare)
     BitmapPtr target = filled_target();
     draw_animation(a.get(), target.get(), 1.0f);
     expect_target(target.get(), {{turned.get(), 4, 6}});
-    EXPECT_EQ(std::memcmp(turned->pixels, a->objects[1].work->pixels, 81), 0);
 }
 
 TEST(Render, HigherSlotsCoverLowerOnesExceptWhereZero)

@@ -69,6 +69,7 @@ bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
     o.sprite = bitmap_create(s, s, nullptr);
     if (!o.sprite) return fail("picture " + picture_name + " is too large");
     blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
+    o.outline = rotate_outline(o.sprite);
     return true;
 }
 

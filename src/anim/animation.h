@@ -5,6 +5,7 @@
 
 #include "anim/track.h"
 #include "image/bitmap.h"
+#include "image/rotate.h"
 
 // The .ani file, little-endian: a header of the pictures' folder (9 bytes, zero-terminated), the
 // frame count and the object count (16 bits each; the count includes slot 0, which has no
@@ -44,7 +45,8 @@ struct AnimObject {
     char          name[10];   // the 9 name bytes of the file and a zero byte
     KeyTrack      track;      // (x, y, angle), one key per frame
     Bitmap*       sprite;     // square, picture centred; the rotation source, only read
-    Bitmap*       work;       // square of the same side; receives the turned sprite
+    RotateOutline outline;    // where the sprite's pixels are, found once by the loader
+    Bitmap*       work;       // square of the same side; the renderer does not use it
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
     std::int32_t  aux0;
     std::int32_t  aux1;

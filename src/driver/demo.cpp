@@ -90,6 +90,8 @@ int start_show(Started* started, std::string* error)
 {
     if (!show_load(&g_show, "kvl.dat", error))
         return 0;
+    // The drawing's helper threads; they end with the process on every path, returned or not.
+    render_start_helpers();
     if (!music_load("kvl.mp3")) {
         *error = music_error();
         return 0;
