@@ -84,6 +84,7 @@ struct Scene {
             o.sprite = bitmap_create(side, side, nullptr);
             o.work = bitmap_create(side, side, nullptr);
             paint_sprite(o.sprite, k);
+            o.outline = rotate_outline(o.sprite);
             keys[k] = wavy_keys(scene_keys, k);
             o.track = KeyTrack{keys[k].data(), scene_keys, 0, 0};
             track_setup(&o.track, 0);

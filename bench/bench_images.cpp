@@ -16,8 +16,8 @@
 #include "image/blit.h"
 #include "image/pcx.h"
 #include "image/rotate.h"
-#include "image/rotate_reference.h"
 #include "package/package.h"
+#include "rotate_reference.h"
 
 #ifdef KVL_HAVE_ALLEGRO4
 #define ALLEGRO_NO_MAGIC_MAIN
@@ -60,6 +60,7 @@ std::vector<std::uint8_t> picture_pixels(int p)
 struct Scene {
     int side, pic;
     Bitmap* sprite;
+    RotateOutline outline;   // found once, as the loader finds it
     Bitmap* work;
     Bitmap* frame;
     std::vector<std::uint8_t> picture;
@@ -81,6 +82,7 @@ Scene make_scene(int side, int placement)
     const int off = (side - s.pic) / 2;
     for (int y = 0; y < s.pic; ++y)
         std::memcpy(s.sprite->rows[off + y] + off, &s.picture[std::size_t(y) * s.pic], s.pic);
+    s.outline = rotate_outline(s.sprite);
     if (placement == 0) {
         s.cx = frame_w / 2;
         s.cy = frame_h / 2;
@@ -129,8 +131,8 @@ void BM_TurnedSprite_Ours(benchmark::State& state)
     Scene s = make_scene(int(state.range(0)), int(state.range(1)));
     std::int64_t k = 0;
     for (auto _ : state) {
-        rotate_bitmap(s.work, s.sprite, angle_at(k++));
-        blit_bitmap(s.work, s.frame, 0, 0, s.x, s.y, s.side, s.side, 1);
+        const RotatePlacement placed = rotate_place(s.sprite, &s.outline, angle_at(k++), s.x, s.y);
+        rotate_draw_rows(placed, s.frame, 0, s.frame->height);
         benchmark::DoNotOptimize(s.frame->pixels);
         benchmark::ClobberMemory();
     }

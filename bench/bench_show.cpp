@@ -1,6 +1,10 @@
 // bench_show.cpp -- the show's pass as a whole on the generated show: the drawing of each scene,
 // presenting under SDL's dummy video driver, whole passes and start-up; turned sprites and a
 // stress scene inside the real renderer beside the plain reference and Allegro 4.
+//
+// The drawing of the show's passes runs as the show runs it, with the renderer's helper threads:
+// those benchmarks count wall-clock time (and the CPU time of the whole process beside it). The
+// comparisons with single-threaded peers and the plain reading draw on one thread, in CPU time.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,16 @@ struct QuietStdout {
         close(saved);
     }
 };
+
+// The renderer's helper threads on or off, whichever the benchmark needs; made outside the timed
+// loop, as the show makes them at start-up.
+void use_helpers(bool on)
+{
+    if (on)
+        render_start_helpers();
+    else
+        render_stop_helpers();
+}
 
 std::string show_package()
 {
@@ -143,6 +158,13 @@ int visible_objects(const Animation* a, float frame)
     return v;
 }
 
+double cpu_seconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void rate_counter(benchmark::State& state, const char* name)
 {
     state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -179,6 +201,8 @@ StartUpTimes start_up_once(const std::string& package)
         QuietStdout quiet;
         ok = show_load(&show, package.c_str(), &error);
     }
+    if (ok)
+        render_start_helpers();
     const auto t1 = std::chrono::steady_clock::now();
     ok = ok && SDL_Init(SDL_INIT_VIDEO) == 0 && open_display(0, display_width, display_height) &&
          show_attach_frame(&show, &error);
@@ -194,6 +218,7 @@ StartUpTimes start_up_once(const std::string& package)
 void BM_StartUp(benchmark::State& state)
 {
     shared_close_display();
+    use_helpers(false);   // threads do not survive the fork; each child makes its own
     double load = 0, video = 0, first = 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::string package = show_package();
@@ -239,13 +264,14 @@ void BM_Present(benchmark::State& state)
 {
     if (!ready(state))
         return;
+    use_helpers(true);
     for (auto _ : state) {
         present_frame();
         benchmark::ClobberMemory();
     }
     rate_counter(state, "passes/s");
 }
-BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The drawing of one pass: the frame cleared and the scene drawn at that moment.
 void BM_Draw(benchmark::State& state)
@@ -255,11 +281,17 @@ void BM_Draw(benchmark::State& state)
     const Moment m = moment(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Shared& s = shared();
     Animation* a = s.show.animations[m.scene];
+    use_helpers(true);
+    const double process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID), thread0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         std::memset(s.show.frame->pixels, 0, std::size_t(display_width) * display_height);
         draw_animation(a, s.show.frame, m.frame);
         benchmark::ClobberMemory();
     }
+    // How much of the drawing the helpers did: their CPU time, the process's less this thread's.
+    const double process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    const double own = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    state.counters["helpers_cpu_share"] = process > 0 ? std::max(0.0, 1.0 - own / process) : 0.0;
     rate_counter(state, "passes/s");
     label_moment(state, m);
 }
@@ -271,7 +303,7 @@ void scene_moments(benchmark::internal::Benchmark* b)
         for (int at = 0; at < 3; ++at)
             b->Args({scene, at});
 }
-BENCHMARK(BM_Draw)->Apply(scene_moments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Draw)->Apply(scene_moments)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A whole pass of the live loop at a fixed show time: events, the pass, presenting.
 void BM_Pass(benchmark::State& state)
@@ -280,6 +312,7 @@ void BM_Pass(benchmark::State& state)
         return;
     const Moment m = moment(static_cast<int>(state.range(0)), 1);
     Shared& s = shared();
+    use_helpers(true);
     show_pass(&s.show, m.t);   // the scene change happens here, not in the loop
     for (auto _ : state) {
         if (poll_quit())
@@ -291,7 +324,7 @@ void BM_Pass(benchmark::State& state)
     rate_counter(state, "passes/s");
     label_moment(state, m);
 }
-BENCHMARK(BM_Pass)->ArgName("scene")->DenseRange(0, show_animation_count - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass)->ArgName("scene")->DenseRange(0, show_animation_count - 1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The picture of side p in every turned sprite: an opaque disc of many colours with a few holes,
 // 0 around it -- the same picture as the image benchmarks use.
@@ -351,6 +384,7 @@ void sprite_label(benchmark::State& state)
 
 void BM_RendererSprite_Ours(benchmark::State& state)
 {
+    use_helpers(false);
     TurnedSprite s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Bitmap* frame = bitmap_create(display_width, display_height, nullptr);
     std::int64_t k = 0;
@@ -412,8 +446,10 @@ struct StressScene {
 
 float stress_frame(std::int64_t i) { return float(i % (2 * (stress_keys - 1))) * 0.5f; }
 
+// One thread, as the peers draw, or with the helpers, as the show draws.
 void BM_Stress_Ours(benchmark::State& state)
 {
+    use_helpers(state.range(0) != 0);
     StressScene scene;
     Bitmap* frame = bitmap_create(display_width, display_height, nullptr);
     std::int64_t i = 0;
@@ -425,7 +461,7 @@ void BM_Stress_Ours(benchmark::State& state)
     rate_counter(state, "passes/s");
     bitmap_free(frame);
 }
-BENCHMARK(BM_Stress_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stress_Ours)->ArgName("helpers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Stress_Plain(benchmark::State& state)
 {

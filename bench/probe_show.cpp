@@ -8,10 +8,12 @@
 // with inotify and takes the moment the first frame file is created, measured from just before
 // the fork. Peak memory: the peak resident set size that wait4 reports once the run has ended,
 // by itself at the show's end or by SIGTERM (which SDL turns into a window-close, the program's
-// ordinary way out) after the given number of seconds.
+// ordinary way out) after the given number of seconds. A baseline program (the bare SDL program
+// of bench/bare_sdl.cpp) is launched and measured the same way; for start-up its launches
+// alternate with the program's, so that a change in the machine's load reaches both alike.
 //
-//   probe_show startup <kovalin> <media folder> [runs]      one line per run, then the median
-//   probe_show memory <kovalin> <media folder> [seconds]    peak RSS of one run
+//   probe_show startup <kovalin> <media folder> [runs [baseline]]   one line per run, medians
+//   probe_show memory <kovalin> <media folder> [seconds]            peak RSS of one run
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -148,21 +151,33 @@ double startup_once(const std::string& program, const std::string& media)
 int main(int argc, char** argv)
 {
     if (argc < 4)
-        fail("usage: probe_show startup|memory <kovalin> <media folder> [runs|seconds]");
+        fail("usage: probe_show startup <kovalin> <media folder> [runs [baseline]] | memory <kovalin> <media folder> [seconds]");
     const std::string mode = argv[1];
     const std::string program = absolute(argv[2]), media = absolute(argv[3]);
     if (mode == "startup") {
         const int runs = argc > 4 ? std::atoi(argv[4]) : 9;
-        std::vector<double> ms;
-        for (int k = 0; k < runs; ++k) {
-            const double t = startup_once(program, media);
-            if (t < 0)
-                fail("no frame was presented within 10 s");
-            std::printf("startup_run_ms %.1f\n", t);
-            ms.push_back(t);
+        if (runs < 1)
+            fail("the number of runs must be at least 1");
+        // Keys without a prefix are the program's; "baseline_" ones the baseline's.
+        std::vector<std::pair<std::string, std::string>> programs = {{"", program}};
+        if (argc > 5)
+            programs.push_back({"baseline_", absolute(argv[5])});
+        std::vector<std::vector<double>> ms(programs.size());
+        for (int k = 0; k < runs; ++k)
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                const double t = startup_once(programs[p].second, media);
+                if (t < 0)
+                    fail("no frame was presented within 10 s by " + programs[p].second);
+                std::printf("%sstartup_run_ms %.1f\n", programs[p].first.c_str(), t);
+                std::fflush(stdout);
+                ms[p].push_back(t);
+            }
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            std::sort(ms[p].begin(), ms[p].end());
+            const char* key = programs[p].first.c_str();
+            std::printf("%sstartup_runs %d\n%sstartup_median_ms %.1f\n%sstartup_min_ms %.1f\n", key, runs, key,
+                        ms[p][ms[p].size() / 2], key, ms[p].front());
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("startup_runs %d\nstartup_median_ms %.1f\nstartup_min_ms %.1f\n", runs, ms[ms.size() / 2], ms.front());
         return 0;
     }
     if (mode == "memory") {

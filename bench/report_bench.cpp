@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
-#include "png_out.h"
+#include "driver/show_data.h"
+#include "label_font.h"
+#include "png_write.h"
 
 namespace {
 
@@ -247,8 +248,11 @@ std::string time_text(double us)
     return fmt("%.2f ms", us / 1000);
 }
 
-const char* const scene_names[12] = {"fanclub", "buchty", "baba1",  "baba2",   "baba3", "baba4",
-                                     "baba56",  "nugeta", "baba7",  "formule", "konec", "roruve"};
+// A scene by its animation's folder name ("fanclub", ...).
+std::string scene_name(int index)
+{
+    return std::string(show_animation_folder(index));
+}
 
 // ---- the plot ----
 
@@ -306,7 +310,7 @@ void plot(const std::string& path, const double pass_rate[12][3], const double m
             const int mx = gx + group / 2, my = y_of(measured[s]);
             c.rect(mx - 3, my - 3, mx + 4, my + 4, 0xE08000);
         }
-        c.text(gx + 8, bottom + 8, scene_names[s], 0x202020);
+        c.text(gx + 8, bottom + 8, scene_name(s).c_str(), 0x202020);
     }
     const int py = y_of(present_rate), ty = y_of(present_rate * 0.9);
     c.rect(left, py - 1, right, py + 1, 0x208020);
@@ -338,39 +342,50 @@ int main(int argc, char** argv)
     read_results(dir + "/bench_anim.json", &anim);
     const auto startup = read_probe(dir + "/probe_startup.txt");
     const auto memory = read_probe(dir + "/probe_memory.txt");
+    const auto bare_memory = read_probe(dir + "/probe_memory_bare.txt");
+    // The program against the bare SDL program, measured the same way in the same run.
+    const double startup_ratio = startup.count("startup_median_ms") && startup.count("baseline_startup_median_ms")
+                                     ? startup.at("startup_median_ms") / startup.at("baseline_startup_median_ms")
+                                     : 0;
+    const double memory_ratio = memory.count("peak_rss_kb") && bare_memory.count("peak_rss_kb")
+                                    ? memory.at("peak_rss_kb") / bare_memory.at("peak_rss_kb")
+                                    : 0;
 
-    const Result* present = find(show, "BM_Present");
+    // The show's passes are measured in wall-clock time, as the drawing uses the helper threads;
+    // their CPU time is that of the whole process.
+    const std::string wall = "/process_time/real_time";
+    const Result* present = find(show, "BM_Present" + wall);
     if (!present) {
         std::fprintf(stderr, "report_bench: no BM_Present in %s/bench_show.json\n", dir.c_str());
         return 1;
     }
-    const double p_us = present->cpu_us;
+    const double p_us = present->real_us;
 
     std::printf("### Whole pass\n\n");
     std::printf("Presenting alone (`present_frame`: blit + flip, dummy driver): %s per pass, %.0f passes/s.\n\n",
                 time_text(p_us).c_str(), 1e6 / p_us);
-    std::printf("| scene | moment | objects | drawing (clear + draw) | drawing passes/s | drawing / present | pass rate vs present alone | measured pass (middle) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| scene | moment | objects | drawing (clear + draw) | CPU time, all threads | helpers' share of it | drawing passes/s | drawing / present | pass rate vs present alone | measured pass (middle) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     double pass_rate[12][3] = {}, measured[12] = {};
     double busiest = 0;
     int busiest_scene = -1, busiest_at = -1;
     for (int s = 0; s < 12; ++s)
         for (int a = 0; a < 3; ++a) {
-            const Result* d = find(show, "BM_Draw/scene:" + std::to_string(s) + "/at:" + std::to_string(a));
+            const Result* d = find(show, "BM_Draw/scene:" + std::to_string(s) + "/at:" + std::to_string(a) + wall);
             if (!d)
                 continue;
-            const double share = d->cpu_us / p_us;
-            pass_rate[s][a] = 1e6 / (p_us + d->cpu_us);
-            if (d->cpu_us > busiest) {
-                busiest = d->cpu_us;
+            const double share = d->real_us / p_us;
+            pass_rate[s][a] = 1e6 / (p_us + d->real_us);
+            if (d->real_us > busiest) {
+                busiest = d->real_us;
                 busiest_scene = s;
                 busiest_at = a;
             }
             std::string pass_col;
             if (a == 1)
-                if (const Result* pr = find(show, "BM_Pass/scene:" + std::to_string(s))) {
-                    measured[s] = 1e6 / pr->cpu_us;
-                    pass_col = fmt("%.0f/s (", measured[s]) + fmt("%.2fx present alone)", p_us / pr->cpu_us);
+                if (const Result* pr = find(show, "BM_Pass/scene:" + std::to_string(s) + wall)) {
+                    measured[s] = 1e6 / pr->real_us;
+                    pass_col = fmt("%.0f/s (", measured[s]) + fmt("%.2fx present alone)", p_us / pr->real_us);
                 }
             // label: "<name> t=<t> frame <f>, <n> objects"
             std::string moment = d->label, objects;
@@ -382,9 +397,11 @@ int main(int argc, char** argv)
             const std::size_t sp = moment.find(' ');
             if (sp != std::string::npos)
                 moment = moment.substr(sp + 1);
-            std::printf("| %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_names[s] : "",
-                        moment.c_str(), objects.c_str(), time_text(d->cpu_us).c_str(), 1e6 / d->cpu_us, share,
-                        p_us / (p_us + d->cpu_us), pass_col.c_str());
+            const auto helpers = d->counters.find("helpers_cpu_share");
+            std::printf("| %s | %s | %s | %s | %s | %s | %.0f | %.2f | %.2f | %s |\n", a == 0 ? scene_name(s).c_str() : "",
+                        moment.c_str(), objects.c_str(), time_text(d->real_us).c_str(), time_text(d->cpu_us).c_str(),
+                        helpers == d->counters.end() ? "-" : fmt("%.0f%%", 100 * helpers->second).c_str(),
+                        1e6 / d->real_us, share, p_us / (p_us + d->real_us), pass_col.c_str());
         }
     plot(dir + "/passes_per_scene.png", pass_rate, measured, 1e6 / p_us);
 
@@ -413,13 +430,22 @@ int main(int argc, char** argv)
         }
 
     std::printf("\n### Stress scene: 40 objects of side 300 turning\n\n| drawing | time per pass | passes/s | ratio |\n|---|---|---|---|\n");
-    const Result* so = find(show, "BM_Stress_Ours");
-    for (const char* which : {"Ours", "Plain", "AllegroPivot"})
-        if (const Result* r = find(show, std::string("BM_Stress_") + which))
-            std::printf("| %s | %s | %.0f | %s |\n",
-                        std::string(which) == "Ours" ? "`draw_animation`" : std::string(which) == "Plain" ? "plain composition" : "Allegro 4 `pivot_sprite`",
-                        time_text(r->cpu_us).c_str(), 1e6 / r->cpu_us,
+    // One thread each, in CPU time; then ours with the helper threads against ours alone, both
+    // in wall-clock time, which is what sharing the drawing can shorten.
+    const struct { const char* name; const char* text; } stress[] = {
+        {"BM_Stress_Ours/helpers:0/process_time/real_time", "`draw_animation`"},
+        {"BM_Stress_Plain", "plain composition"},
+        {"BM_Stress_AllegroPivot", "Allegro 4 `pivot_sprite`"},
+    };
+    const Result* so = find(show, stress[0].name);
+    for (const auto& row : stress)
+        if (const Result* r = find(show, row.name))
+            std::printf("| %s | %s | %.0f | %s |\n", row.text, time_text(r->cpu_us).c_str(), 1e6 / r->cpu_us,
                         so ? fmt("%.2fx ours", r->cpu_us / so->cpu_us).c_str() : "-");
+    if (const Result* sh = find(show, "BM_Stress_Ours/helpers:1/process_time/real_time"); sh && so)
+        std::printf("\nWith the helper threads: %s per pass against %s alone, wall clock (%.2fx); CPU time of all "
+                    "threads %s.\n", time_text(sh->real_us).c_str(), time_text(so->real_us).c_str(),
+                    sh->real_us / so->real_us, time_text(sh->cpu_us).c_str());
 
     std::printf("\n### Start-up and memory\n\n| measure | value |\n|---|---|\n");
     const Result* st = find(show, "BM_StartUp/iterations:8/manual_time");
@@ -432,9 +458,19 @@ int main(int argc, char** argv)
         std::printf("| the program, launch to first presented frame (median of %d runs; fastest) | %.0f ms (%.0f ms) |\n",
                     startup.count("startup_runs") ? int(startup.at("startup_runs")) : 0,
                     startup.at("startup_median_ms"), startup.at("startup_min_ms"));
+    if (startup.count("baseline_startup_median_ms"))
+        std::printf("| the bare SDL program, the same, launches alternating with the program's | %.0f ms (%.0f ms) |\n",
+                    startup.at("baseline_startup_median_ms"), startup.at("baseline_startup_min_ms"));
+    if (startup_ratio > 0)
+        std::printf("| start-up, program / bare SDL program (medians) | %.2fx |\n", startup_ratio);
     if (memory.count("peak_rss_kb"))
         std::printf("| the program, peak resident memory over a %.0f s run | %.1f MB |\n", memory.at("run_seconds"),
                     memory.at("peak_rss_kb") / 1024.0);
+    if (bare_memory.count("peak_rss_kb"))
+        std::printf("| the bare SDL program, peak resident memory over a %.0f s run | %.1f MB |\n",
+                    bare_memory.at("run_seconds"), bare_memory.at("peak_rss_kb") / 1024.0);
+    if (memory_ratio > 0)
+        std::printf("| peak memory, program / bare SDL program | %.2fx |\n", memory_ratio);
 
     if (!images.empty()) {
         std::printf("\n### Images (same run)\n\n| side | placement | ours | plain | Allegro 4 rotate | Allegro 4 pivot | SDL_gfx | ours / pivot |\n|---|---|---|---|---|---|---|---|\n");
@@ -496,7 +532,7 @@ int main(int argc, char** argv)
     if (busiest_scene >= 0)
         std::printf("- Drawing of the busiest moment (%s at %d%% of its time) is %.2f of a present-only pass; pass rate "
                     "%.2f of present alone (target: drawing at most 0.10, rate at least 0.90): %s.\n",
-                    scene_names[busiest_scene], busiest_at == 0 ? 10 : busiest_at == 1 ? 50 : 90, busiest / p_us,
+                    scene_name(busiest_scene).c_str(), busiest_at == 0 ? 10 : busiest_at == 1 ? 50 : 90, busiest / p_us,
                     p_us / (p_us + busiest), verdict(busiest / p_us <= 0.10).c_str());
     if (side150_pivot[0] > 0)
         std::printf("- Side 150 in the renderer: %.2f (inside) and %.2f (partly outside) of Allegro 4 `pivot_sprite` "
@@ -509,5 +545,11 @@ int main(int argc, char** argv)
     if (memory.count("peak_rss_kb"))
         std::printf("- Peak memory: %.1f MB (target under 64 MB): %s.\n", memory.at("peak_rss_kb") / 1024.0,
                     verdict(memory.at("peak_rss_kb") / 1024.0 < 64).c_str());
+    if (startup_ratio > 0)
+        std::printf("- Start-up to the first frame: %.2fx the bare SDL program's (target at most 2x): %s.\n",
+                    startup_ratio, verdict(startup_ratio <= 2).c_str());
+    if (memory_ratio > 0)
+        std::printf("- Peak memory: %.2fx the bare SDL program's (target at most 2x): %s.\n", memory_ratio,
+                    verdict(memory_ratio <= 2).c_str());
     return 0;
 }

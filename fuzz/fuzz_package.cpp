@@ -25,8 +25,8 @@ std::string lowered(std::string name)
     return name;
 }
 
-// Strictly ascending in byte order, with no letter the lookup would lower: the directories the
-// lookup is specified for, on which every entry must be found.
+// Strictly ascending in byte order, with no letter the lookup would lower: the directories that
+// kvl-pack writes and the lookup's binary search relies on, on which every entry must be found.
 bool well_formed(const PackageEntry* e, int count)
 {
     for (int i = 0; i < count; ++i) {

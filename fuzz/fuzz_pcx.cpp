@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "anim/animation.h"
 #include "fuzz_common.h"
 #include "helpers/media_bytes.h"
 #include "image/blit.h"
@@ -37,8 +38,7 @@ float angle_from(const std::uint8_t* data, std::size_t size)
 void turn_in_square(const Bitmap* picture, float angle)
 {
     const int w = picture->width, h = picture->height;
-    const int m = w > h ? w : h;
-    const int s = m + m / 2;
+    const int s = animation_square_side(w, h);
     Bitmap* sprite = bitmap_create(s, s, nullptr);
     Bitmap* work = bitmap_create(s, s, nullptr);
     FUZZ_REQUIRE(sprite && work);

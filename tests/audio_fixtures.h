@@ -131,3 +131,15 @@ inline Bytes from_first_sound(const Bytes& b)
         ++i;
     return Bytes(b.begin() + static_cast<std::ptrdiff_t>(i), b.end());
 }
+
+// Waits until done() holds, looking every 2 ms, for at most limit_ms; whether it came to hold.
+inline bool wait_until(const std::function<bool()>& done, int limit_ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

@@ -64,11 +64,15 @@ struct BuiltAnimation {
         return o.sprite;
     }
 
+    // The sprites hold their final pictures by now: their outlines are found as the loader finds
+    // them.
     Animation* finish()
     {
         for (std::size_t k = 0; k < objects.size(); ++k) {
             objects[k].hidden = hidden[k].data();
             objects[k].track.keys = keys[k].data();
+            if (objects[k].sprite)
+                objects[k].outline = rotate_outline(objects[k].sprite);
         }
         animation.object_count = static_cast<std::int32_t>(objects.size());
         animation.objects = objects.data();

@@ -7,7 +7,7 @@
 #include "anim/animation.h"
 #include "anim/track.h"
 #include "image/bitmap.h"
-#include "image/rotate_reference.h"
+#include "rotate_reference.h"
 
 // Copies every nonzero pixel of src onto dst with src's top-left corner at (x, y), testing each
 // pixel against dst's edges.
@@ -26,9 +26,9 @@ inline void transparent_copy_reference(const Bitmap* src, Bitmap* dst, std::int6
     }
 }
 
-// What draw_animation must leave in the target and in every drawn object's work square: the
-// visible objects of frame index trunc(frame) (clamped into the animation's frames, 0 for NaN)
-// in slot order, each evaluated at frame, turned into its work square and copied at its
+// What draw_animation must leave in the target: the visible objects of frame index trunc(frame)
+// (clamped into the animation's frames, 0 for NaN) in slot order, each evaluated at frame,
+// turned into a square of its sprite's size (the object's work square serves) and copied at its
 // truncated position; objects whose values cannot be placed are skipped.
 inline void draw_animation_reference(Animation* animation, Bitmap* target, float frame)
 {

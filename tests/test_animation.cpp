@@ -20,9 +20,9 @@ Bytes pattern(int w, int h)
     return p;
 }
 
-AniObjectSpec object(const std::string& name, int frames, float base = 0)
+AniObject object(const std::string& name, int frames, float base = 0)
 {
-    AniObjectSpec o;
+    AniObject o;
     o.name = name;
     for (int j = 0; j < frames; ++j) {
         o.x.push_back(base + 10.0f * j);
@@ -41,7 +41,7 @@ bool same_pixels(const Bitmap* a, const Bitmap* b)
 
 }  // namespace
 
-TEST(Animation, PictureIsCentredInTwoEqualSquares)
+TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
 {
     const struct { int w, h, side, col, row; } cases[] = {
         {40, 30, 60, 10, 15}, {30, 40, 60, 15, 10}, {3, 2, 4, 0, 1}, {1, 1, 1, 0, 0}, {41, 41, 61, 10, 10},
@@ -63,13 +63,18 @@ TEST(Animation, PictureIsCentredInTwoEqualSquares)
                 const bool inside = px >= 0 && px < c.w && py >= 0 && py < c.h;
                 ASSERT_EQ(o.sprite->rows[y][x], inside ? pixels[py * c.w + px] : 0) << x << "," << y;
             }
+        // Every pixel of the pattern is nonzero, so the box is the picture.
+        EXPECT_EQ(o.outline.box.left, c.col);
+        EXPECT_EQ(o.outline.box.top, c.row);
+        EXPECT_EQ(o.outline.box.right, c.col + c.w);
+        EXPECT_EQ(o.outline.box.bottom, c.row + c.h);
     }
 }
 
 TEST(Animation, KeepsRecordsPerFrameValuesAndTracks)
 {
     constexpr int frames = 4;
-    std::vector<AniObjectSpec> objects = {object("first", frames, 1), object("abcdefghi", frames, 100)};
+    std::vector<AniObject> objects = {object("first", frames, 1), object("abcdefghi", frames, 100)};
     objects[0].aux0 = 0xFFFF;
     objects[0].aux1 = 7;
     open_fixture_package({{"show.ani", ani_file("folder8c", frames, objects)},
@@ -91,7 +96,7 @@ TEST(Animation, KeepsRecordsPerFrameValuesAndTracks)
     for (int k = 1; k <= 2; ++k) {
         SCOPED_TRACE(k);
         const AnimObject& o = a->objects[k];
-        const AniObjectSpec& s = objects[k - 1];
+        const AniObject& s = objects[k - 1];
         for (int j = 0; j < frames; ++j) {
             EXPECT_EQ(o.x[j], s.x[j]);
             EXPECT_EQ(o.y[j], s.y[j]);

@@ -26,6 +26,8 @@ protected:
         look_up(create, "BASS_StreamCreateFile");
         look_up(play, "BASS_StreamPlay");
         look_up(position, "BASS_ChannelGetPosition");
+        look_up(seek, "BASS_ChannelSetPosition");
+        look_up(pause, "BASS_ChannelPause");
     }
     void TearDown() override
     {
@@ -56,6 +58,8 @@ protected:
     BassStreamCreateFileFn   create = nullptr;
     BassStreamPlayFn         play = nullptr;
     BassChannelGetPositionFn position = nullptr;
+    BassChannelSetPositionFn seek = nullptr;
+    BassChannelPauseFn       pause = nullptr;
 
 private:
     template <typename Fn>
@@ -392,4 +396,75 @@ TEST_F(Audio, FreeAfterSdlHasShutDown)
     const std::uint32_t again = create(0, mp3.c_str(), 0, 0, 0);
     ASSERT_NE(again, 0u) << "error " << error_code();
     EXPECT_EQ(play_to_end(again).back(), 44100.0 * 4);
+}
+
+// A player's moves: pause, move back or on, play again. The output receives the sound up to the
+// pause, silence while paused, and then the sound from the new position on, byte for byte.
+TEST_F(Audio, PauseHoldsThePositionAndPlayingGoesOnFromWhereItWasMoved)
+{
+    const std::string out = use_disk_output(10);
+    const std::string mp3 = mp3_fixture(44100, 2, 44100 * 3);
+    const Bytes expected = reference_decode(mp3);
+    ASSERT_EQ(expected.size(), 44100u * 3 * 4);
+
+    open_output();
+    const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << error_code();
+    ASSERT_EQ(play(stream, 0, 0), 1);
+    ASSERT_TRUE(wait_until([&] { return position(stream) >= kvlaudio_bytes_per_second / 2; }, 10000));
+    ASSERT_EQ(pause(stream), 1) << "error " << error_code();
+    const std::uint32_t paused_at = position(stream);
+    ASSERT_GE(paused_at, kvlaudio_bytes_per_second / 2);
+    ASSERT_LT(paused_at, kvlaudio_bytes_per_second * 2) << "the machine was too slow to pause in time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(position(stream), paused_at) << "the output took more after the pause";
+
+    // On to two seconds and a half frame: the position rounds down to a whole frame.
+    const std::uint32_t to = 2 * kvlaudio_bytes_per_second;
+    ASSERT_EQ(seek(stream, to + 2), 1) << "error " << error_code();
+    EXPECT_EQ(position(stream), to);
+    EXPECT_EQ(play_to_end(stream).back(), double(expected.size()));
+    release();
+
+    // The stream's own first bytes may be zeros, as the output's silence is: align on the sound.
+    std::size_t lead = 0;
+    while (lead < expected.size() && expected[lead] == 0)
+        ++lead;
+    const Bytes written = from_first_sound(read_file(out));
+    ASSERT_GE(written.size(), paused_at - lead);
+    EXPECT_TRUE(std::equal(expected.begin() + std::ptrdiff_t(lead), expected.begin() + paused_at, written.begin()))
+        << "the sound before the pause";
+    const Bytes after = from_first_sound(Bytes(written.begin() + std::ptrdiff_t(paused_at - lead), written.end()));
+    const Bytes want = from_first_sound(Bytes(expected.begin() + to, expected.end()));
+    ASSERT_GE(after.size(), want.size());
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), after.begin()))
+        << "the sound after the move, first difference at byte "
+        << std::mismatch(want.begin(), want.end(), after.begin()).first - want.begin();
+}
+
+TEST_F(Audio, MovingPastTheEndIsSilentAndBackPlaysAgain)
+{
+    const std::string mp3 = mp3_fixture(44100, 2, 22050);
+    const double size = 22050.0 * 4;
+    use_disk_output(1);
+    open_output();
+    const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << "error " << error_code();
+    EXPECT_EQ(seek(stream + 1, 0), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_handle);
+    EXPECT_EQ(pause(stream + 1), 0);
+    EXPECT_EQ(error_code(), kvlaudio_error_handle);
+    EXPECT_EQ(pause(stream), 1) << "pausing a stream that does not play does nothing";
+
+    // Played to its end, the decoder has stopped; moving back starts it again, more than once.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(play_to_end(stream).back(), size);
+        ASSERT_EQ(seek(stream, 0), 1);
+        EXPECT_EQ(position(stream), 0u);
+    }
+    ASSERT_EQ(seek(stream, 10 * kvlaudio_bytes_per_second), 1);
+    EXPECT_EQ(play_to_end(stream, 1000).back(), 10.0 * kvlaudio_bytes_per_second) << "past the end";
+    ASSERT_EQ(seek(stream, kvlaudio_bytes_per_second / 4), 1);
+    EXPECT_EQ(play_to_end(stream).back(), size);
 }

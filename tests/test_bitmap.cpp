@@ -1,5 +1,8 @@
-// test_bitmap.cpp -- creation, row table, borrowed pixels and release of indexed bitmaps.
+// test_bitmap.cpp -- creation, row table, borrowed pixels and release of indexed bitmaps; the box
+// of a bitmap's nonzero pixels.
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,4 +50,42 @@ TEST(Bitmap, RefusesSizesNoPictureHas)
         EXPECT_EQ(bitmap_create(c.w, c.h, nullptr), nullptr);
     }
     bitmap_free(nullptr);
+}
+
+// The box against a search of every pixel of a window (the whole bitmap, or a part of it): widths
+// on both sides of the 8-, 16- and 64-byte steps of the search, a few scattered pixels (one
+// alone, in a corner, at the far right), none at all.
+TEST(Bitmap, NonzeroBoxHoldsExactlyTheNonzeroPixelsOfTheWindow)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 600; ++round) {
+        const int w = 1 + int(rng() % 150), h = 1 + int(rng() % 40);
+        Bitmap* b = bitmap_create(w, h, nullptr);
+        const int dots = round % 10 == 0 ? 0 : 1 + int(rng() % 4);
+        for (int k = 0; k < dots; ++k)
+            b->rows[rng() % h][rng() % w] = std::uint8_t(1 + rng() % 255);
+        if (round % 7 == 1)
+            b->rows[h - 1][w - 1] = 3;
+        PixelBox window{0, 0, w, h};
+        if (round % 2 == 1) {
+            window.left = int(rng() % w);
+            window.top = int(rng() % h);
+            window.right = window.left + 1 + int(rng() % (w - window.left));
+            window.bottom = window.top + 1 + int(rng() % (h - window.top));
+        }
+        PixelBox want{w, h, 0, 0};
+        for (int y = window.top; y < window.bottom; ++y)
+            for (int x = window.left; x < window.right; ++x)
+                if (b->rows[y][x] != 0)
+                    want = {std::min(want.left, x), std::min(want.top, y), std::max(want.right, x + 1),
+                            std::max(want.bottom, y + 1)};
+        if (want.right == 0)
+            want = {0, 0, 0, 0};
+        const PixelBox got = bitmap_nonzero_box(b, window);
+        ASSERT_EQ(std::vector<int>({got.left, got.top, got.right, got.bottom}),
+                  std::vector<int>({want.left, want.top, want.right, want.bottom}))
+            << "round " << round << ", " << w << "x" << h << " window " << window.left << "," << window.top << " to "
+            << window.right << "," << window.bottom;
+        bitmap_free(b);
+    }
 }

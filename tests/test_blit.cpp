@@ -39,7 +39,7 @@ std::vector<std::uint8_t> pixels_of(const Bitmap* b)
 
 } // namespace
 
-TEST(Blit, ClipsAndRejectsAsSpecified)
+TEST(Blit, ClipsAgainstBothBitmapsAndRejectsStartsBeyondThem)
 {
     // call: the arguments; then the result and the block that must have been copied (source
     // corner, destination corner, size); every other destination pixel must be unchanged.

@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "anim/render.h"
+#include "driver/demo.h"
 #include "driver/display.h"
 #include "driver/schedule.h"
-#include "show_fixture.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ class ShowPass : public testing::Test {
 protected:
     void SetUp() override
     {
-        open_fixture_package(show_fixture_entries());
+        open_fixture_package(show_entries());
         std::string error;
         ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -97,23 +99,22 @@ TEST_F(ShowPass, TimeWithoutARowKeepsThePreviousRow)
 
 TEST_F(ShowPass, DrawsTheScheduledFrameOverAClearedFrame)
 {
-    // At t = 5.5 the frame is 5.5: the box sits at x = 155, y = 50 turned by 22 units.
-    show_pass(&show, 5.5f);
-    SDL_Surface* back = display_back_surface();
-    const auto* px = static_cast<const Uint8*>(back->pixels);
-    int min_x = 800, max_x = -1;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
-            if (px[y * 800 + x]) { min_x = std::min(min_x, x); max_x = std::max(max_x, x); }
-    ASSERT_GE(max_x, 0);
-    EXPECT_GE(min_x, 155);
-    EXPECT_LE(max_x, 155 + 30);
-    show_pass(&show, 12.0f);
-    int left = 800;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
-            if (px[y * 800 + x]) left = std::min(left, x);
-    EXPECT_GT(left, min_x) << "the earlier picture was not cleared";
+    // At t = 5.5 row 0 runs from frame 0 toward 11 over 11 s: frame 5.5 of animation 0. At
+    // t = 12, row 1 runs from 11 toward the frame count over 8 s.
+    Bitmap* expected = bitmap_create(display_width, display_height, nullptr);
+    const struct { float t; int animation; float frame; } cases[] = {
+        {5.5f, 0, 5.5f},
+        {12.0f, 0, 11.0f + (show_frames - 11.0f) / 8.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t=" << c.t);
+        show_pass(&show, c.t);
+        std::memset(expected->pixels, 0, std::size_t(display_width) * display_height);
+        draw_animation(show.animations[c.animation], expected, c.frame);
+        EXPECT_GT(nonzero(display_back_surface()), 0);
+        EXPECT_EQ(std::memcmp(display_back_surface()->pixels, expected->pixels, expected->width * expected->height), 0);
+    }
+    bitmap_free(expected);
 }
 
 TEST(ShowLoad, ReportsTheFileAndTheProblem)
@@ -123,9 +124,8 @@ TEST(ShowLoad, ReportsTheFileAndTheProblem)
     EXPECT_EQ(show_load(&show, "/nonexistent/kvl.dat", &error), 0);
     EXPECT_EQ(error, "Can't open /nonexistent/kvl.dat!");
 
-    FixtureEntries entries = show_fixture_entries();
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->first == "baba4.ani") { entries.erase(it); break; }
+    FixtureEntries entries = show_entries();
+    std::erase_if(entries, [](const Entry& e) { return e.name == "baba4.ani"; });
     open_fixture_package(entries);
     EXPECT_EQ(show_load(&show, package_path(), &error), 0);
     EXPECT_EQ(error, "Can't load baba4.ani (not in the package)!");

@@ -1,6 +1,9 @@
 // test_kvl_gen.cpp -- the generated show media: the package loads through the show's own code,
 // pictures decode to what was drawn, scenes meet the art floor, figures hold together at their
-// joints, motion stays close to what the spline shows, and the schedule arithmetic agrees.
+// joints, motion stays close to what the spline shows, the schedule arithmetic agrees, and the
+// drawing keeps to the staging each scene declares (solid bodies, curtains, captions, light)
+// within the pass budget.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,15 +14,18 @@
 #include <gtest/gtest.h>
 
 #include "anim/animation.h"
+#include "anim/render.h"
 #include "anim/track.h"
 #include "driver/schedule.h"
 #include "fixtures.h"
 #include "image/pcx.h"
 #include "image/rotate.h"
+#include "cost.h"
 #include "media.h"
 #include "package/pack.h"
 #include "package/package.h"
 #include "palette.h"
+#include "parts.h"
 #include "pcx_write.h"
 #include "scene.h"
 
@@ -35,7 +41,9 @@ struct Show {
         scenes = build_all_scenes();
         path = fixture_path("kvl.dat");
         std::string error;
-        EXPECT_TRUE(pack_write(path, package_files(scenes), true, &error)) << error;
+        Bytes package;
+        EXPECT_TRUE(pack_bytes(package_files(scenes), &package, &error)) << error;
+        write_file(path, package);
         EXPECT_EQ(package_open(path.c_str()), 1);
     }
     ~Show() { std::remove(path.c_str()); }
@@ -101,9 +109,12 @@ TEST(KvlGen, EveryAnimationLoadsWithTheFramesTheScheduleNeedsAndAReasonableCast)
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         EXPECT_GE(a->frame_count, 48);
-        EXPECT_GT(a->frame_count, largest_scheduled_frame(s.index));
-        EXPECT_GE(a->object_count - 1, 6);
-        EXPECT_LE(a->object_count - 1, 20);
+        EXPECT_GT(a->frame_count, show_largest_scheduled_frame(s.index));
+        // The cast leaves out the still scenery tiles (pictures that know where the screen is).
+        const auto cast = std::count_if(s.objects.begin(), s.objects.end(),
+                                        [&](const SceneObject& o) { return !s.pictures.at(o.name).points.count("screen"); });
+        EXPECT_GE(cast, 6);
+        EXPECT_LE(cast, 20);
         EXPECT_EQ(a->object_count - 1, static_cast<int>(s.objects.size()));
     }
 }
@@ -146,7 +157,7 @@ TEST(KvlGen, PcxWriterRoundTripsAwkwardPictures)
         for (int y = 0; y < c.h; ++y) {
             for (int x = 0; x < c.w; ++x) canvas.set(x, y, c.pixel(x, y));
         }
-        const auto bytes = pcx_encode_picture(canvas, pal);
+        const auto bytes = pcx_encode_picture(c.w, c.h, canvas.px.data(), c.w, palette_colours(pal));
         open_fixture_package({{"p.pcx", Bytes(bytes.begin(), bytes.end())}});
         Palette out{};
         Bitmap* b = load_pcx("p.pcx", &out);
@@ -160,13 +171,12 @@ TEST(KvlGen, PcxWriterRoundTripsAwkwardPictures)
     }
 }
 
-TEST(KvlGen, EachSceneHasItsOwnRichPaletteWithBlackAtZero)
+TEST(KvlGen, EachSceneHasItsOwnRichPalette)
 {
     std::set<std::vector<std::uint8_t>> seen;
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         EXPECT_GE(distinct_colours(s.palette), 64);
-        EXPECT_EQ(s.palette.colors[0].r + s.palette.colors[0].g + s.palette.colors[0].b, 0);
         EXPECT_TRUE(seen.insert(palette_bytes(s.palette)).second) << "palette shared with an earlier scene";
         // All pictures carry the same palette, so loading leaves the animation with it.
         Animation* a = load(s);
@@ -204,30 +214,36 @@ TEST(KvlGen, AtLeastFourJointedFiguresOfFiveOrMorePieces)
     EXPECT_GE(big, 4);
 }
 
-TEST(KvlGen, JointedPiecesMeetAtTheirJointsOnScreen)
+TEST(KvlGen, JointedPiecesMeetAtTheirJointsAndRestingPointsOnScreen)
 {
-    // Both pieces of every joint are turned by the show's own rotation in every frame where both
-    // are drawn; the two joint points must land on the same spot, within what two truncated
-    // positions and the rotation's fixed-point sampling (up to about 1.5 px each) allow.
+    // Both pieces of every joint, and both objects of every contact the scene declares (a foot on
+    // a pedal), are turned by the show's own rotation in every frame where both are drawn; the
+    // two points must land on the same spot, within what two truncated positions and the
+    // rotation's fixed-point sampling (up to about 1.5 px each) allow.
+    int contacts = 0;
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         ASSERT_FALSE(s.joints.empty() && !s.figures.empty());
-        for (const Joint& jt : s.joints) {
-            const AnimObject& parent = a->objects[jt.parent_slot];
-            const AnimObject& child = a->objects[jt.child_slot];
-            const Picture& ppic = s.pictures.at(s.objects[jt.parent_slot - 1].name);
-            const Picture& cpic = s.pictures.at(s.objects[jt.child_slot - 1].name);
+        std::vector<Contact> meets = s.staging.contacts;
+        contacts += static_cast<int>(meets.size());
+        for (const Joint& jt : s.joints) meets.push_back({jt.parent_slot, jt.parent_point, jt.child_slot, jt.child_point});
+        for (const Contact& m : meets) {
+            const AnimObject& one = a->objects[m.slot_a];
+            const AnimObject& other = a->objects[m.slot_b];
+            const Picture& one_pic = s.pictures.at(s.objects[m.slot_a - 1].name);
+            const Picture& other_pic = s.pictures.at(s.objects[m.slot_b - 1].name);
             for (int j = 0; j < a->frame_count; ++j) {
-                if (parent.hidden[j] || child.hidden[j]) continue;
+                if (one.hidden[j] || other.hidden[j]) continue;
                 Vec2 p, c;
-                if (!screen_point(parent, ppic, jt.parent_point, j, &p) || !screen_point(child, cpic, jt.child_point, j, &c))
+                if (!screen_point(one, one_pic, m.point_a, j, &p) || !screen_point(other, other_pic, m.point_b, j, &c))
                     continue;
-                EXPECT_LT(length(p - c), 5.0) << "slots " << jt.parent_slot << "-" << jt.child_slot << " frame " << j;
+                EXPECT_LT(length(p - c), 5.0) << "slots " << m.slot_a << "-" << m.slot_b << " frame " << j;
             }
         }
     }
+    EXPECT_GE(contacts, 3);
 }
 
 TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)
@@ -268,7 +284,7 @@ TEST(KvlGen, FramesAreSampledAtTheShowTimesTheScheduleGivesThem)
             EXPECT_EQ(show_schedule[row].animation, s.index) << j;
             EXPECT_NEAR(schedule_frame(row, static_cast<float>(t), a), j, 0.01) << j;
         }
-        EXPECT_DOUBLE_EQ(scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
+        EXPECT_DOUBLE_EQ(show_scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
     }
 }
 
@@ -281,4 +297,207 @@ TEST(KvlGen, BuildingTheScenesTwiceGivesTheSameBytes)
         EXPECT_EQ(again[k].name, first[k].name);
         EXPECT_TRUE(again[k].data == first[k].data) << first[k].name;
     }
+}
+
+namespace {
+
+// A frame of the show's size, drawn by the show's renderer with only some objects of an animation
+// (the others hidden in that frame for the moment): what those objects put on the screen.
+struct Drawing {
+    Bitmap* bitmap = bitmap_create(frame_width, frame_height, nullptr);
+    ~Drawing() { bitmap_free(bitmap); }
+    std::uint8_t at(int x, int y) const { return bitmap->rows[y][x]; }
+};
+
+void draw_only(Animation* a, float frame, const std::function<bool(int slot)>& shown, Drawing* out)
+{
+    const int n = std::clamp(static_cast<int>(frame), 0, a->frame_count - 1);
+    std::vector<std::uint8_t> saved(a->object_count);
+    for (int k = 1; k < a->object_count; ++k) {
+        saved[k] = a->objects[k].hidden[n];
+        if (!shown(k)) a->objects[k].hidden[n] = 1;
+    }
+    std::memset(out->bitmap->pixels, 0, std::size_t(frame_width) * frame_height);
+    draw_animation(a, out->bitmap, frame);
+    for (int k = 1; k < a->object_count; ++k) a->objects[k].hidden[n] = saved[k];
+}
+
+bool contains(const std::vector<int>& slots, int slot) { return std::find(slots.begin(), slots.end(), slot) != slots.end(); }
+
+bool overlap(const Drawing& a, const Drawing& b)
+{
+    for (int y = 0; y < frame_height; ++y)
+        for (int x = 0; x < frame_width; ++x)
+            if (a.at(x, y) && b.at(x, y)) return true;
+    return false;
+}
+
+// Where a picture point of an object lands at a fractional frame, from the track the show follows.
+Vec2 tracked_point(const Scene& s, Animation* a, int slot, float frame, Vec2 point)
+{
+    float x, y, angle;
+    track_eval(&a->objects[slot].track, frame, &x, &y, &angle, nullptr);
+    return screen_point(s.pictures.at(s.objects[slot - 1].name), x, y, angle, point);
+}
+
+// Every key frame and every half way moment of a scene.
+std::vector<float> moments(const Scene& s)
+{
+    std::vector<float> out;
+    for (int j = 0; j + 1 < s.frame_count; ++j) out.insert(out.end(), {float(j), j + 0.5f});
+    return out;
+}
+
+}  // namespace
+
+TEST(KvlGenStaging, BodiesThatMeetStandOnDifferentLinesOfTheGroundAndTheNearerIsDrawnLater)
+{
+    int declared = 0;
+    for (const Scene& s : show().scenes) {
+        SCOPED_TRACE(s.name);
+        const auto& solids = s.staging.solids;
+        declared += static_cast<int>(solids.size());
+        if (solids.size() < 2) continue;
+        Animation* a = load(s);
+        ASSERT_NE(a, nullptr);
+        std::vector<Drawing> drawn(solids.size());
+        for (float f : moments(s)) {
+            for (std::size_t k = 0; k < solids.size(); ++k)
+                draw_only(a, f, [&](int slot) { return contains(solids[k].slots, slot); }, &drawn[k]);
+            for (std::size_t p = 0; p < solids.size(); ++p)
+                for (std::size_t q = p + 1; q < solids.size(); ++q) {
+                    if (!overlap(drawn[p], drawn[q])) continue;
+                    const Solid& early = solids[p].slots.front() < solids[q].slots.front() ? solids[p] : solids[q];
+                    const Solid& late = &early == &solids[p] ? solids[q] : solids[p];
+                    const double far = tracked_point(s, a, early.ground_slot, f, early.ground_point).y;
+                    const double near = tracked_point(s, a, late.ground_slot, f, late.ground_point).y;
+                    EXPECT_GE(near - far, lane_gap) << "bodies " << p << " and " << q << " meet at frame " << f
+                                                    << " with ground lines " << far << " (drawn first) and " << near;
+                }
+        }
+    }
+    EXPECT_GE(declared, 6);
+}
+
+TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
+{
+    int checked = 0;
+    for (const Scene& s : show().scenes)
+        for (const Cover& c : s.staging.covers) {
+            SCOPED_TRACE(s.name);
+            Animation* a = load(s);
+            ASSERT_NE(a, nullptr);
+            Drawing whole, front, curtain;
+            for (float f : moments(s)) {
+                const double t = show_time_of_frame(s.index, f, s.frame_count);
+                const bool closed = std::any_of(c.closed.begin(), c.closed.end(),
+                                                [&](const auto& span) { return t >= span.first && t <= span.second; });
+                if (!closed) continue;
+                ++checked;
+                draw_only(a, f, [](int) { return true; }, &whole);
+                draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
+                draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
+                EXPECT_EQ(std::memcmp(whole.bitmap->pixels, front.bitmap->pixels, std::size_t(frame_width) * c.bottom), 0)
+                    << "something behind the curtain shows at frame " << f << " (" << t << " s)";
+                int gaps = 0, first_x = -1, first_y = -1;
+                for (int y = 0; y < c.bottom; ++y)
+                    for (int x = 0; x < frame_width; ++x)
+                        if (!curtain.at(x, y) && gaps++ == 0) first_x = x, first_y = y;
+                EXPECT_EQ(gaps, 0) << "the curtain leaves " << gaps << " pixels open at frame " << f << " (" << t
+                                   << " s), the first at " << first_x << "," << first_y;
+            }
+        }
+    EXPECT_GE(checked, 4);
+}
+
+TEST(KvlGenStaging, CaptionsLieInsideTheFrameAndNothingCoversThem)
+{
+    int checked = 0;
+    for (const Scene& s : show().scenes)
+        for (const Caption& c : s.staging.captions) {
+            SCOPED_TRACE(s.name);
+            Animation* a = load(s);
+            ASSERT_NE(a, nullptr);
+            const Picture& pic = s.pictures.at(s.objects[c.slot - 1].name);
+            Drawing caption, later;
+            for (float f : moments(s)) {
+                if (show_time_of_frame(s.index, f, s.frame_count) < c.from || a->objects[c.slot].hidden[int(f)]) continue;
+                ++checked;
+                const double w = pic.img.w, h = pic.img.h;
+                for (Vec2 corner : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}}) {
+                    const Vec2 p = tracked_point(s, a, c.slot, f, corner);
+                    EXPECT_TRUE(p.x >= caption_margin && p.x <= frame_width - caption_margin && p.y >= caption_margin &&
+                                p.y <= frame_height - caption_margin)
+                        << "corner at " << p.x << "," << p.y << " at frame " << f;
+                }
+                draw_only(a, f, [&](int k) { return k == c.slot; }, &caption);
+                draw_only(a, f, [&](int k) { return k > c.slot; }, &later);
+                EXPECT_FALSE(overlap(caption, later)) << "covered at frame " << f;
+            }
+        }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(KvlGenStaging, ScenesSetSomewhereShowNoBlackAndNightFallsOverTheOutdoorScenes)
+{
+    double last_sky = 1e9;
+    int outdoor = 0;
+    for (const Scene& s : show().scenes) {
+        SCOPED_TRACE(s.name);
+        const Setting where = s.staging.setting;
+        if (where == Setting::none) continue;
+        Animation* a = load(s);
+        ASSERT_NE(a, nullptr);
+        Drawing d;
+        for (float f : {0.5f, s.frame_count / 2.0f, s.frame_count - 1.5f}) {
+            draw_only(a, f, [](int) { return true; }, &d);
+            long black = 0;
+            for (int y = 0; y < frame_height; ++y)
+                for (int x = 0; x < frame_width; ++x) {
+                    const Rgb c = s.palette.colors[d.at(x, y)];
+                    black += c.r + c.g + c.b < 30;
+                }
+            EXPECT_LT(black, frame_width * frame_height / 100) << "black pixels at frame " << f;
+        }
+        if (where != Setting::day && where != Setting::dusk && where != Setting::night) continue;
+        ++outdoor;
+        const Rgb sky = s.palette.colors[0];
+        const double light = 0.3 * sky.r + 0.59 * sky.g + 0.11 * sky.b;
+        EXPECT_LE(light, last_sky) << "a sky brighter than the one before it";
+        last_sky = light;
+    }
+    EXPECT_GE(outdoor, 4);
+}
+
+TEST(KvlGenStaging, EverySceneDrawsWithinThePassBudget)
+{
+    for (const Scene& s : show().scenes) {
+        SCOPED_TRACE(s.name);
+        const SceneCost c = scene_cost(s);
+        EXPECT_LE(c.estimate_us, pass_budget_us) << "at frame " << c.frame << ": still " << c.still_kpx << ", turned "
+                                                 << c.turned_kpx << ", sampled " << c.sampled_kpx << " kpx";
+    }
+}
+
+TEST(KvlGenStaging, ALimbReachesItsTargetOrComesAsNearAsItCan)
+{
+    // Limbs of unequal pieces lying any way in their pictures, with the end placed by turning the
+    // pieces as the show does.
+    const struct { const char* name; Vec2 upper, lower, root, target; int bend; double miss; } cases[] = {
+        {"straight pieces, in reach", {0, 40}, {0, 36}, {100, 100}, {150, 130}, 1, 0},
+        {"other bend", {0, 40}, {0, 36}, {100, 100}, {150, 130}, -1, 0},
+        {"foot set forward in the picture", {0, 33}, {6, 40}, {0, 0}, {-20, 60}, 1, 0},
+        {"beyond reach", {0, 40}, {0, 36}, {0, 0}, {0, 100}, 1, 24},
+        {"too near", {0, 40}, {0, 20}, {0, 0}, {5, 5}, 1, 20 - length(Vec2{5, 5})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LimbTurns t = reach(c.root, c.target, c.upper, c.lower, c.bend);
+        const Vec2 middle = c.root + rotate_units(c.upper, t.upper);
+        const Vec2 end = middle + rotate_units(c.lower, t.upper + t.lower);
+        EXPECT_NEAR(length(end - c.target), c.miss, 1e-3);
+        EXPECT_LE(std::fabs(t.lower), 128.0);
+    }
+    const LimbTurns one = reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, 1), other = reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, -1);
+    EXPECT_NE(std::signbit(one.lower), std::signbit(other.lower)) << "the two bends give the same knee";
 }

@@ -34,9 +34,9 @@ CheckRun check(const FixtureEntries& entries, std::string* path_out = nullptr)
     return r;
 }
 
-AniObjectSpec object(const std::string& name, int frames)
+AniObject object(const std::string& name, int frames)
 {
-    AniObjectSpec o;
+    AniObject o;
     o.name = name;
     o.x.assign(frames, 1.5f);
     o.y.assign(frames, 2.5f);
@@ -45,12 +45,6 @@ AniObjectSpec object(const std::string& name, int frames)
 
 // Header only: the given frame count and no object records.
 Bytes header_only(int frames) { return ani_file("x", frames, {}); }
-
-const char* const show_names[] = {"fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",
-                                  "baba3.ani",   "baba4.ani",  "baba56.ani",  "nugeta.ani",
-                                  "baba7.ani",   "formule.ani", "konec.ani",  "roruve.ani"};
-// The largest frame the show's schedule stores for each of them.
-const int show_largest_frame[] = {11, 10, 23, 23, 23, 23, 23, 21, 23, 7, 4, 1};
 
 }  // namespace
 
@@ -121,7 +115,7 @@ TEST(KvlPackCheck, ShowAnimationsNeedMoreFramesThanTheScheduleAsks)
     for (int short_by : {0, 1}) {
         SCOPED_TRACE(short_by ? "at the largest frame" : "one past it");
         FixtureEntries entries;
-        for (int a = 0; a < 12; ++a) entries.push_back({show_names[a], header_only(show_largest_frame[a] + 1 - short_by)});
+        for (int a = 0; a < show_animation_count; ++a) entries.push_back({show_animation_names[a], header_only(show_largest_scheduled_frame(a) + 1 - short_by)});
         std::string path;
         const CheckRun r = check(entries, &path);
         EXPECT_EQ(r.status, short_by);
@@ -137,7 +131,7 @@ TEST(KvlPackCheck, ShowAnimationsNeedMoreFramesThanTheScheduleAsks)
     // A package with some of the show's animations is meant for the show: a missing one is a
     // problem, and the others are still held to their frame counts.
     FixtureEntries eleven;
-    for (int a = 1; a < 12; ++a) eleven.push_back({show_names[a], header_only(show_largest_frame[a] + 1)});
+    for (int a = 1; a < show_animation_count; ++a) eleven.push_back({show_animation_names[a], header_only(show_largest_scheduled_frame(a) + 1)});
     std::string path;
     const CheckRun r = check(eleven, &path);
     EXPECT_EQ(r.status, 1);

@@ -1,5 +1,5 @@
 // test_music.cpp -- the music player over the real audio library: position in seconds, and the
-// start-up failures that end the process.
+// start-up failures it reports.
 #include <cstdlib>
 
 #include "audio_fixtures.h"
@@ -28,24 +28,52 @@ TEST(Music, PositionIsBytesPlayedOverBytesPerSecond)
     }
 }
 
-TEST(Music, LoadFailuresShowTheMessageAndExitWithZero)
+TEST(Music, LoadFailuresGiveTheMessageAndReleaseTheLibrary)
 {
-    // No dialog may wait for a click: the message goes to standard error.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     const std::string missing = scratch_path("absent.mp3");
     const std::string text = scratch_path("text.mp3");
     write_file(text, Bytes(100, 'x'));
+    const std::string good = mp3_fixture(44100, 2, 4410);
 
     const struct { const char* name; const char* driver; std::string path; std::string message; }
         cases[] = {
-            {"no output device", "bogus", text, "Error: Can't initialize sound device!"},
-            {"missing soundtrack", "dummy", missing, "Error: Can't play " + missing + "!"},
-            {"not a soundtrack", "dummy", text, "Error: Can't play " + text + "!"},
+            {"no output device", "bogus", text, "Can't initialize sound device!"},
+            {"missing soundtrack", "dummy", missing, "Can't play " + missing + "!"},
+            {"not a soundtrack", "dummy", text, "Can't play " + text + "!"},
         };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setenv("SDL_AUDIODRIVER", c.driver, 1);
-        EXPECT_EXIT(music_load(c.path.c_str()), ::testing::ExitedWithCode(0), c.message);
+        EXPECT_EQ(music_load(c.path.c_str()), 0);
+        EXPECT_EQ(music_error(), c.message);
+        // Nothing of the failed load is left: the next one starts from scratch and succeeds.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(music_load(good.c_str()), 1) << music_error();
+        EXPECT_STREQ(music_error(), "");
+        EXPECT_EQ(music_close(), 1);
     }
+}
+
+TEST(Music, APlayerMovesAndPausesTheSoundtrackInSeconds)
+{
+    use_disk_output(20);
+    const std::string mp3 = mp3_fixture(44100, 2, 44100 * 2);
+    ASSERT_EQ(music_load(mp3.c_str()), 1) << music_error();
+    ASSERT_EQ(music_load_player_controls(), 1) << music_error();
+    EXPECT_EQ(music_seek(1.25), 1);
+    EXPECT_EQ(music_position(), 1.25f);
+    EXPECT_EQ(music_seek(-3.0), 1);
+    EXPECT_EQ(music_position(), 0.0f) << "before the start is the start";
+
+    EXPECT_EQ(music_seek(1.5), 1);
+    EXPECT_EQ(music_play(), 1);
+    ASSERT_TRUE(wait_until([] { return music_position() > 1.6f; }, 10000));
+    EXPECT_EQ(music_pause(), 1);
+    const float paused_at = music_position();
+    EXPECT_LT(paused_at, 2.0f) << "the machine was too slow to pause in time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(music_position(), paused_at);
+    EXPECT_EQ(music_play(), 1);
+    EXPECT_EQ(float(watch_position([] { return double(music_position()); }, 400, 20000).back()), 2.0f);
+    EXPECT_EQ(music_close(), 1);
 }

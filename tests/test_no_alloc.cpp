@@ -1,7 +1,8 @@
 // test_no_alloc.cpp -- the show's loop allocates nothing: every pass of a whole show, with its
-// scene changes, fades, drawing and presenting, runs under a counting C allocator. SDL allocates
-// only after a palette load (the compatibility library copies the colours and updates the screen
-// in SDL_SetColors, and the next blit rebuilds its colour map); its calls are counted apart.
+// scene changes, fades, drawing (in bands with the helper threads, as the show draws) and
+// presenting, runs under a counting C allocator. SDL allocates only after a palette load (the
+// compatibility library copies the colours and updates the screen in SDL_SetColors, and the next
+// blit rebuilds its colour map); its calls are counted apart.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "anim/render.h"
 #include "driver/demo.h"
 #include "driver/display.h"
-#include "show_fixture.h"
+#include "fixtures.h"
+#include "generated_show.h"
 
 #ifndef __SANITIZE_ADDRESS__
 // Every allocation of the process goes through these, SDL's and the C++ library's included
@@ -153,13 +156,14 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's allocator cannot be counted from here";
 #else
-    open_fixture_package(show_fixture_entries());
+    open_fixture_package(show_entries());
     ShowState show;
     std::string error;
     ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(open_display(0, display_width, display_height), 1);
     ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
+    render_start_helpers();
 
     // The passes of a show played at 20 passes per second: every row, the twelve scene changes
     // and all four fade windows. The first pass is left out of the count, as SDL sets up its
@@ -186,6 +190,7 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
         loaded_before = g_palette_loaded;
     }
     g_counting = false;
+    render_stop_helpers();
     SDL_Quit();
     EXPECT_EQ(passes, 3400);
     EXPECT_EQ(g_allocations.load(), 0) << "allocations in the loop outside SDL" << callers();
@@ -193,5 +198,43 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
     EXPECT_EQ(quiet_passes_allocating, 0) << "of " << quiet_passes << " passes without a palette load";
     RecordProperty("sdl_allocations", std::to_string(g_sdl_allocations.load()));
     std::printf("allocations inside SDL after palette loads: %ld\n", g_sdl_allocations.load());
+#endif
+}
+
+// The generated show's scenes are large enough to be drawn in bands by the helper threads: a pass
+// every quarter second over the whole show, each drawn twice (the first drawing of a scene wakes
+// no helper), with the allocator counting from the first pass on.
+TEST(NoAllocation, PassesDrawnInBandsAllocateNothing)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator cannot be counted from here";
+#else
+    if (generated_show_package().empty())
+        GTEST_SKIP() << "no generated show";
+    ShowState show;
+    std::string error;
+    const int loaded = load_generated_show(&show, &error);
+    ASSERT_EQ(loaded, 1) << error;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(open_display(0, display_width, display_height), 1);
+    ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
+    if (render_start_helpers() == 0) {
+        SDL_Quit();
+        GTEST_SKIP() << "no helper thread on this machine";
+    }
+    show_pass(&show, 0.0f);
+    present_frame();
+    g_counting = true;
+    int passes = 0;
+    for (float t = 0.0f; t <= show_end_time; t += 0.25f) {
+        show_pass(&show, t);
+        show_pass(&show, t);
+        ++passes;
+    }
+    g_counting = false;
+    render_stop_helpers();
+    SDL_Quit();
+    EXPECT_GT(passes, 600);
+    EXPECT_EQ(g_allocations.load(), 0) << "allocations while drawing" << callers();
 #endif
 }

@@ -1,10 +1,5 @@
-// test_pack.cpp -- the package writer: name rules, layout, sorting, refusals, no leftovers.
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+// test_pack.cpp -- making packages: name and path rules, layout, sorting, refusals.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,37 +8,6 @@
 #include "package/package.h"
 
 namespace {
-
-// A fresh empty folder, removed with its contents when the test ends.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string pattern = fixture_path("packdir-XXXXXX");
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        for (const auto& name : names()) std::remove((path + "/" + name).c_str());
-        ::rmdir(path.c_str());
-    }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        if (DIR* d = ::opendir(path.c_str())) {
-            while (dirent* e = ::readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
-            ::closedir(d);
-        }
-        return out;
-    }
-};
-
-Bytes read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 PackFile file(const std::string& name, const std::string& data)
 {
@@ -78,14 +42,21 @@ TEST(Pack, NameProblems)
     }
 }
 
-// The exact bytes: count, directory sorted by byte order with offsets in it, data in that order.
-TEST(Pack, WritesSortedDirectoryAndDataInItsOrder)
+TEST(Pack, PathRulesAloneAllowWhatOnlyTheLookupRefuses)
 {
-    TempDir dir;
-    const std::string path = dir.path + "/out.dat";
+    // Unpacking holds names to the path rules only: a stored upper-case name still has a place.
+    EXPECT_EQ(pack_path_problem("Up/Case.PCX"), "");
+    EXPECT_NE(pack_name_problem("Up/Case.PCX"), "");
+    for (const char* bad : {"", "/abs", "a//b", "a\\b", "sub/../../x", "."})
+        EXPECT_EQ(pack_path_problem(bad), pack_name_problem(bad)) << bad;
+}
+
+// The exact bytes: count, directory sorted by byte order with offsets in it, data in that order.
+TEST(Pack, LaysOutSortedDirectoryAndDataInItsOrder)
+{
+    Bytes bytes;
     std::string error;
-    ASSERT_TRUE(pack_write(path, {file("a/b", "33"), file("b", ""), file("a", "1"), file("a-b", "222")},
-                           false, &error))
+    ASSERT_TRUE(pack_bytes({file("a/b", "33"), file("b", ""), file("a", "1"), file("a-b", "222")}, &bytes, &error))
         << error;
 
     Bytes expected;
@@ -99,15 +70,16 @@ TEST(Pack, WritesSortedDirectoryAndDataInItsOrder)
         expected.insert(expected.end(), field, field + 28);
     }
     for (char c : std::string("122233")) expected.push_back(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(read_bytes(path), expected);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.dat"});   // no temporary left behind
+    EXPECT_EQ(bytes, expected);
 
+    const std::string path = fixture_path("laid-out.dat");
+    write_file(path, bytes);
     ASSERT_EQ(package_open(path.c_str()), 1);
     EXPECT_EQ(package_entry_size("a-b"), 3);
     EXPECT_EQ(package_entry_size("b"), 0);
 }
 
-TEST(Pack, RefusalsWriteNothing)
+TEST(Pack, RefusalsGiveNoBytes)
 {
     const struct { const char* name; std::vector<PackFile> files; const char* expected_part; } cases[] = {
         {"upper case", {file("ok", "1"), file("Bad.pcx", "2")}, "\"bad.pcx\""},
@@ -117,47 +89,22 @@ TEST(Pack, RefusalsWriteNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        Bytes bytes{'o', 'l', 'd'};
         std::string error;
-        EXPECT_FALSE(pack_write(dir.path + "/p.dat", c.files, true, &error));
+        EXPECT_FALSE(pack_bytes(c.files, &bytes, &error));
         EXPECT_NE(error.find(c.expected_part), std::string::npos) << error;
-        EXPECT_TRUE(dir.names().empty());
+        EXPECT_EQ(bytes, (Bytes{'o', 'l', 'd'}));
     }
-}
-
-TEST(Pack, ExistingOutputIsKeptUnlessOverwriteIsAsked)
-{
-    TempDir dir;
-    const std::string path = dir.path + "/p.dat";
-    write_file(path, Bytes{'o', 'l', 'd'});
-    std::string error;
-    EXPECT_FALSE(pack_write(path, {file("a", "new")}, false, &error));
-    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
-    EXPECT_EQ(read_bytes(path), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"p.dat"});
-
-    ASSERT_TRUE(pack_write(path, {file("a", "new")}, true, &error)) << error;
-    ASSERT_EQ(package_open(path.c_str()), 1);
-    EXPECT_EQ(package_entry_size("a"), 3);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"p.dat"});
-}
-
-TEST(Pack, UnwritableFolderFailsWithAMessage)
-{
-    TempDir dir;
-    std::string error;
-    EXPECT_FALSE(pack_write(dir.path + "/no/such/folder/p.dat", {file("a", "1")}, false, &error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-    EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(Pack, EmptyPackageOpensWithNoEntries)
 {
-    TempDir dir;
-    const std::string path = dir.path + "/p.dat";
+    Bytes bytes;
     std::string error;
-    ASSERT_TRUE(pack_write(path, {}, false, &error)) << error;
-    EXPECT_EQ(read_bytes(path), (Bytes{0, 0, 0, 0}));
+    ASSERT_TRUE(pack_bytes({}, &bytes, &error)) << error;
+    EXPECT_EQ(bytes, (Bytes{0, 0, 0, 0}));
+    const std::string path = fixture_path("empty.dat");
+    write_file(path, bytes);
     ASSERT_EQ(package_open(path.c_str()), 1);
     EXPECT_EQ(package_entry_count(), 0);
 }

@@ -300,7 +300,7 @@ TEST(Package, SecondOpenReplacesTheFirst)
 TEST(Package, LookupsEndOnAnyDirectory)
 {
     auto check_all = [](const std::vector<std::string>& stored, const std::vector<std::string>& queries) {
-        TempPackage pkg(package_bytes(named_entries(stored), false));
+        TempPackage pkg(package_bytes_as_given(named_entries(stored)));
         ASSERT_EQ(package_open(pkg.path.c_str()), 1);
         for (const auto& q : queries) {
             const int p = package_find(q.c_str());

@@ -45,10 +45,10 @@ struct ObjectMotion {
 
 AnimationPtr load_show(int frames, const std::vector<ObjectMotion>& motions)
 {
-    std::vector<AniObjectSpec> specs;
+    std::vector<AniObject> specs;
     FixtureEntries entries;
     for (std::size_t k = 0; k < motions.size(); ++k) {
-        AniObjectSpec o;
+        AniObject o;
         o.name = "o" + std::to_string(k + 1);
         o.hidden.assign(frames, 0);
         for (int j = 0; j < frames; ++j) {
@@ -144,7 +144,7 @@ TEST(Render, PositionsAreTruncatedTowardZero)
     }
 }
 
-TEST(Render, AngleTurnsTheSpriteIntoTheWorkSquare)
+TEST(Render, AngleTurnsTheSprite)
 {
     AnimationPtr a = load_show(3, {{[](int) { return 4.0f; }, [](int) { return 6.0f; }, 64, {}}});
     ASSERT_NE(a, nullptr);
@@ -155,7 +155,6 @@ TEST(Render, AngleTurnsTheSpriteIntoTheWorkSquare)
     BitmapPtr target = filled_target();
     draw_animation(a.get(), target.get(), 1.0f);
     expect_target(target.get(), {{turned.get(), 4, 6}});
-    EXPECT_EQ(std::memcmp(turned->pixels, a->objects[1].work->pixels, 81), 0);
 }
 
 TEST(Render, HigherSlotsCoverLowerOnesExceptWhereZero)
@@ -255,7 +254,7 @@ TEST(Render, UnplaceableValuesAreNotDrawn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AniObjectSpec o;
+        AniObject o;
         o.name = "o";
         o.x = {c.x, c.x};
         o.y = {c.y, c.y};

@@ -123,61 +123,14 @@ Png must_read_png(const std::string& path)
     return p;
 }
 
-// ---- the generated show -------------------------------------------------------------------------
+// ---- the small show ------------------------------------------------------------------------------
 
-// Frame counts: every row's end frame lies within its animation.
-constexpr int fixture_frames[show_animation_count] = {14, 12, 25, 25, 25, 25, 25, 23, 25, 9, 6, 3};
-
-// A palette of its own for each animation: entry k differs between any two of them.
-Bytes fixture_palette(int a)
-{
-    Bytes p;
-    for (int k = 0; k < 256; ++k) {
-        p.push_back(static_cast<std::uint8_t>(k * 5 + a * 17 + 40));
-        p.push_back(static_cast<std::uint8_t>(255 - k + a * 29));
-        p.push_back(static_cast<std::uint8_t>(k * 3 + a * 53 + 7));
-    }
-    return p;
-}
-
-// Twelve animations under the show's entry names. Object 1 (12x8) moves right 25 pixels and
-// turns 6 units per frame, so each fractional frame gives its own picture; object 2 (8x10)
-// moves left and is hidden in every third frame.
-FixtureEntries fixture_entries()
-{
-    FixtureEntries entries;
-    for (int a = 0; a < show_animation_count; ++a) {
-        const std::string folder = "s" + std::to_string(a);
-        const Bytes palette = fixture_palette(a);
-        Bytes p1(12 * 8), p2(8 * 10);
-        for (std::size_t i = 0; i < p1.size(); ++i) p1[i] = static_cast<std::uint8_t>(1 + (a * 20 + i) % 255);
-        for (std::size_t i = 0; i < p2.size(); ++i) p2[i] = static_cast<std::uint8_t>(100 + (a * 7 + i) % 150);
-        entries.push_back({folder + "/o1.pcx", pcx_picture(12, 8, p1, &palette)});
-        entries.push_back({folder + "/o2.pcx", pcx_picture(8, 10, p2, &palette)});
-        AniObjectSpec o1, o2;
-        o1.name = "o1";
-        o2.name = "o2";
-        for (int j = 0; j < fixture_frames[a]; ++j) {
-            o1.x.push_back(30.0f + 25.0f * j);
-            o1.y.push_back(40.0f + 45.0f * a);
-            o1.angle.push_back(6.0f * j);
-            o2.x.push_back(720.0f - 20.0f * j);
-            o2.y.push_back(560.0f - 30.0f * a);
-            o2.angle.push_back(0.0f);
-            o1.hidden.push_back(0);
-            o2.hidden.push_back(j % 3 == 1);
-        }
-        entries.push_back({show_animation_names[a], ani_file(folder, fixture_frames[a], {o1, o2})});
-    }
-    return entries;
-}
-
-// The generated show's package, written once per test process.
+// The small show's package, written once per test process.
 const std::string& fixture_package()
 {
     static const std::string path = [] {
         const std::string p = fixture_path("show.dat");
-        write_file(p, package_bytes(fixture_entries()));
+        write_file(p, package_bytes(show_entries()));
         return p;
     }();
     return path;
@@ -334,6 +287,31 @@ void check_stills(const std::vector<StillCase>& cases)
     bitmap_free(expected);
 }
 
+// How many colour values of the sheet's 400x300 tile at (ox, oy) are not the mean of their 2x2
+// block of the 800x600 frame, whose indices are read through palette.
+int tile_differences(const Png& sheet, int ox, int oy, const std::uint8_t* frame,
+                     const std::vector<PaletteEntry>& palette)
+{
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int d = 0; d < 4; ++d) {
+                    const PaletteEntry& e = palette[frame[(2 * y + d / 2) * 800 + 2 * x + d % 2]];
+                    sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
+                }
+                differing += sheet.pixels[(std::size_t(oy + y) * sheet.width + ox + x) * 3 + c] != (sum + 2) / 4;
+            }
+    return differing;
+}
+
+// The line the decoder prints for a picture of the small show.
+std::string decoder_line(const ShowPicture& p)
+{
+    return p.name + "(" + std::to_string(p.width) + "," + std::to_string(p.height) + ")\n";
+}
+
 const float fanclub_kept = opening(last_pass_below(2.0f));     // after the opening fade-in
 const float roruve_kept = roruve_in(last_pass_below(165.0f));  // after the last fade-in
 
@@ -350,8 +328,8 @@ TEST(RenderTool, StillsOfTheOpeningScene)
         {last_pass_below(2.0f), 0, 0, 11, 0, 11, fanclub_kept},
         {2.0f, 0, 0, 11, 0, 11, fanclub_kept},
         {5.5f, 0, 0, 11, 0, 11, fanclub_kept},
-        {11.0f, 0, 11, 19, 11, 14, fanclub_kept},
-        {15.0f, 0, 11, 19, 11, 14, fanclub_kept},
+        {11.0f, 0, 11, 19, 11, show_frames, fanclub_kept},
+        {15.0f, 0, 11, 19, 11, show_frames, fanclub_kept},
     });
 }
 
@@ -361,23 +339,23 @@ TEST(RenderTool, StillsAtEveryRowAndSceneChangeOfTheMiddle)
     check_stills({
         {19.0f, 1, 19, 21, 0, 4, 1.0f},      {20.0f, 1, 19, 21, 0, 4, 1.0f},
         {21.0f, 1, 21, 26, 4, 10, 1.0f},     {23.5f, 1, 21, 26, 4, 10, 1.0f},
-        {26.0f, 1, 26, 33, 10, 12, 1.0f},    {29.5f, 1, 26, 33, 10, 12, 1.0f},
+        {26.0f, 1, 26, 33, 10, show_frames, 1.0f},   {29.5f, 1, 26, 33, 10, show_frames, 1.0f},
         {33.0f, 2, 33, 53, 0, 23, 1.0f},     {43.0f, 2, 33, 53, 0, 23, 1.0f},
-        {53.0f, 2, 53, 55, 23, 25, 1.0f},    {54.0f, 2, 53, 55, 23, 25, 1.0f},
+        {53.0f, 2, 53, 55, 23, show_frames, 1.0f},   {54.0f, 2, 53, 55, 23, show_frames, 1.0f},
         {55.0f, 3, 55, 71, 0, 23, 1.0f},     {63.0f, 3, 55, 71, 0, 23, 1.0f},
-        {71.0f, 3, 71, 73, 23, 25, 1.0f},    {72.0f, 3, 71, 73, 23, 25, 1.0f},
+        {71.0f, 3, 71, 73, 23, show_frames, 1.0f},   {72.0f, 3, 71, 73, 23, show_frames, 1.0f},
         {73.0f, 4, 73, 87, 0, 23, 1.0f},     {80.0f, 4, 73, 87, 0, 23, 1.0f},
-        {87.0f, 4, 87, 89, 23, 25, 1.0f},    {88.0f, 4, 87, 89, 23, 25, 1.0f},
+        {87.0f, 4, 87, 89, 23, show_frames, 1.0f},   {88.0f, 4, 87, 89, 23, show_frames, 1.0f},
         {89.0f, 5, 89, 102, 0, 23, 1.0f},    {100.0f, 5, 89, 102, 0, 23, 1.0f},
-        {102.0f, 5, 102, 104, 23, 25, 1.0f}, {103.0f, 5, 102, 104, 23, 25, 1.0f},
+        {102.0f, 5, 102, 104, 23, show_frames, 1.0f}, {103.0f, 5, 102, 104, 23, show_frames, 1.0f},
         {104.0f, 6, 104, 116, 0, 23, 1.0f},  {110.0f, 6, 104, 116, 0, 23, 1.0f},
-        {116.0f, 6, 116, 118, 23, 25, 1.0f}, {117.0f, 6, 116, 118, 23, 25, 1.0f},
+        {116.0f, 6, 116, 118, 23, show_frames, 1.0f}, {117.0f, 6, 116, 118, 23, show_frames, 1.0f},
         {118.0f, 7, 118, 128, 0, 21, 1.0f},  {123.0f, 7, 118, 128, 0, 21, 1.0f},
-        {128.0f, 7, 128, 130, 21, 23, 1.0f}, {129.0f, 7, 128, 130, 21, 23, 1.0f},
+        {128.0f, 7, 128, 130, 21, show_frames, 1.0f}, {129.0f, 7, 128, 130, 21, show_frames, 1.0f},
         {130.0f, 8, 130, 140, 0, 23, 1.0f},  {135.0f, 8, 130, 140, 0, 23, 1.0f},
-        {140.0f, 8, 140, 142, 23, 25, 1.0f}, {141.0f, 8, 140, 142, 23, 25, 1.0f},
+        {140.0f, 8, 140, 142, 23, show_frames, 1.0f}, {141.0f, 8, 140, 142, 23, show_frames, 1.0f},
         {142.0f, 9, 142, 145, 0, 7, 1.0f},   {143.5f, 9, 142, 145, 0, 7, 1.0f},
-        {145.0f, 9, 145, 150, 7, 9, 1.0f},   {147.5f, 9, 145, 150, 7, 9, 1.0f},
+        {145.0f, 9, 145, 150, 7, show_frames, 1.0f}, {147.5f, 9, 145, 150, 7, show_frames, 1.0f},
     });
 }
 
@@ -387,20 +365,20 @@ TEST(RenderTool, StillsOfTheClosingScenesAndTheirFades)
     check_stills({
         {150.0f, 10, 150, 153, 0, 4, 1.0f},
         {151.5f, 10, 150, 153, 0, 4, 1.0f},
-        {153.0f, 10, 153, 164, 4, 6, 1.0f},
-        {158.5f, 10, 153, 164, 4, 6, 1.0f},
-        {162.0f, 10, 153, 164, 4, 6, 1.0f},   // the window opens only above 162
-        {162.5f, 10, 153, 164, 4, 6, konec_out(162.5f)},
-        {163.0f, 10, 153, 164, 4, 6, 0.5f},
-        {163.01f, 10, 153, 164, 4, 6, konec_out(163.01f)},
-        {before_164, 10, 153, 164, 4, 6, konec_out(before_164)},
+        {153.0f, 10, 153, 164, 4, show_frames, 1.0f},
+        {158.5f, 10, 153, 164, 4, show_frames, 1.0f},
+        {162.0f, 10, 153, 164, 4, show_frames, 1.0f},   // the window opens only above 162
+        {162.5f, 10, 153, 164, 4, show_frames, konec_out(162.5f)},
+        {163.0f, 10, 153, 164, 4, show_frames, 0.5f},
+        {163.01f, 10, 153, 164, 4, show_frames, konec_out(163.01f)},
+        {before_164, 10, 153, 164, 4, show_frames, konec_out(before_164)},
         {164.0f, 11, 164, 165, 0, 1, 0.0f},   // loaded black at the scene change
         {164.5f, 11, 164, 165, 0, 1, 0.5f},
-        {165.0f, 11, 165, 170, 1, 3, roruve_kept},
-        {167.5f, 11, 165, 170, 1, 3, roruve_kept},
-        {169.0f, 11, 165, 170, 1, 3, roruve_kept},
-        {169.5f, 11, 165, 170, 1, 3, 0.5f},
-        {169.95f, 11, 165, 170, 1, 3, roruve_out(169.95f)},
+        {165.0f, 11, 165, 170, 1, show_frames, roruve_kept},
+        {167.5f, 11, 165, 170, 1, show_frames, roruve_kept},
+        {169.0f, 11, 165, 170, 1, show_frames, roruve_kept},
+        {169.5f, 11, 165, 170, 1, show_frames, 0.5f},
+        {169.95f, 11, 165, 170, 1, show_frames, roruve_out(169.95f)},
     });
 }
 
@@ -485,15 +463,16 @@ TEST(RenderTool, AnimDrawsOneAnimationAloneWithItsOwnPalette)
 TEST(RenderTool, PictureDecodesOneEntryWithTheColoursItCarries)
 {
     const std::string out = fixture_path("picture.png");
-    const RunResult r = run_tool({"picture", "s3/o2.pcx", out, "--package", fixture_package()});
+    const ShowPicture p = show_picture(3, 1);
+    const RunResult r = run_tool({"picture", p.name, out, "--package", fixture_package()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "s3/o2.pcx(8,10)\n");
+    EXPECT_EQ(r.out, decoder_line(p));
     const Png png = must_read_png(out);
     ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
-    ASSERT_EQ(png.width, 8);
-    ASSERT_EQ(png.height, 10);
-    for (int i = 0; i < 80; ++i) ASSERT_EQ(png.pixels[i], 100 + (3 * 7 + i) % 150) << i;
-    const Bytes pal = fixture_palette(3);
+    ASSERT_EQ(png.width, p.width);
+    ASSERT_EQ(png.height, p.height);
+    EXPECT_EQ(png.pixels, banded_pixels(p.width, p.height, p.tint));
+    const Bytes pal = tinted_palette(p.tint);
     ASSERT_EQ(png.palette.size(), 256u);
     for (int k = 0; k < 256; ++k) {
         ASSERT_EQ(png.palette[k].red, pal[3 * k]) << k;
@@ -521,18 +500,7 @@ TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
         live_passes_to(&show, middles[n]);
         const std::vector<PaletteEntry> pal = back_palette();
         const int ox = 8 + (n % 4) * 408, oy = 8 + (n / 4) * (300 + 26 + 8);
-        int differing = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    int sum = 0;
-                    for (int d = 0; d < 4; ++d) {
-                        const PaletteEntry& e = pal[show.frame->rows[2 * y + d / 2][2 * x + d % 2]];
-                        sum += c == 0 ? e.red : c == 1 ? e.green : e.blue;
-                    }
-                    differing += png.pixels[(std::size_t(oy + y) * png.width + ox + x) * 3 + c] != (sum + 2) / 4;
-                }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(tile_differences(png, ox, oy, show.frame->pixels, pal), 0);
         int label_pixels = 0;
         for (int y = oy + 300; y < oy + 326; ++y)
             for (int x = ox; x < ox + 400; ++x)
@@ -541,6 +509,28 @@ TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
     }
     unlink(out.c_str());
     SDL_Quit();
+}
+
+TEST(RenderTool, SheetOfGivenTimesHoldsWhatStillDrawsAtEach)
+{
+    // In the order given, a later time first and one off the pass grid.
+    const std::vector<std::string> times = {"164.25", "20.01"};
+    const std::string out = fixture_path("times.png");
+    const RunResult r = run_tool({"sheet", out, times[0], times[1], "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Png png = must_read_png(out);
+    ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(png.width, 2 * 400 + 3 * 8);
+    ASSERT_EQ(png.height, 300 + 26 + 2 * 8);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(times[n]);
+        const std::string still = fixture_path("still.png");
+        ASSERT_EQ(run_tool({"still", times[n], still, "--package", fixture_package()}).status, 0);
+        const Png frame = must_read_png(still);
+        EXPECT_EQ(tile_differences(png, 8 + n * 408, 8, frame.pixels.data(), frame.palette), 0);
+        unlink(still.c_str());
+    }
+    unlink(out.c_str());
 }
 
 TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
@@ -605,11 +595,11 @@ TEST(RenderTool, PackageFailuresExitOneWithTheReason)
 {
     const std::string missing = fixture_path("missing.dat");
     const std::string damaged = fixture_path("damaged.dat");
-    Bytes cut = package_bytes(fixture_entries());
+    Bytes cut = package_bytes(show_entries());
     cut.resize(20);
     write_file(damaged, cut);
-    FixtureEntries entries = fixture_entries();
-    std::erase_if(entries, [](const auto& e) { return e.first == "konec.ani"; });
+    FixtureEntries entries = show_entries();
+    std::erase_if(entries, [](const Entry& e) { return e.name == "konec.ani"; });
     const std::string partial = fixture_path("partial.dat");
     write_file(partial, package_bytes(entries));
     const std::string out = fixture_path("fail.png");
@@ -622,7 +612,7 @@ TEST(RenderTool, PackageFailuresExitOneWithTheReason)
         {{"still", "1", out, "--package", damaged}, "Can't open"},
         {{"sheet", out, "--package", partial}, "Can't load konec.ani"},
         {{"anim", "nothere.ani", "1", out, "--package", fixture_package()}, "no entry nothere.ani"},
-        {{"picture", "s1/o1.pcx", out, "--package", missing}, "Can't open"},
+        {{"picture", "buchty/body.pcx", out, "--package", missing}, "Can't open"},
         {{"picture", "konec.ani", out, "--package", fixture_package()}, "Can't decode konec.ani"},
         {{"still", "1", "/nonexistent-folder/x.png", "--package", fixture_package()}, "Can't write"},
     };
@@ -681,10 +671,10 @@ TEST(RenderTool, PictureLinesGoToStandardOutputOnly)
     const std::string out = fixture_path("lines.png");
     const RunResult r = run_tool({"still", "20", out, "--package", fixture_package()});
     ASSERT_EQ(r.status, 0) << r.err;
-    // Two pictures for each of the twelve animations, in load order.
+    // Three pictures for each of the twelve animations, in load order.
     std::string expected;
     for (int a = 0; a < show_animation_count; ++a)
-        expected += "s" + std::to_string(a) + "/o1.pcx(12,8)\ns" + std::to_string(a) + "/o2.pcx(8,10)\n";
+        for (int k = 0; k < 3; ++k) expected += decoder_line(show_picture(a, k));
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err.find(".pcx("), std::string::npos);
     unlink(out.c_str());

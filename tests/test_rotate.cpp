@@ -12,7 +12,7 @@
 
 #include "image/bitmap.h"
 #include "image/rotate.h"
-#include "image/rotate_reference.h"
+#include "rotate_reference.h"
 
 namespace {
 
@@ -157,4 +157,42 @@ TEST(Rotate, MatchesReferenceOnPixelEdgesAtQuarterTurns)
                 bitmap_free(fast);
                 bitmap_free(slow);
             }
+}
+
+// The outline's strips hold every nonzero pixel exactly once and nothing past the pictures'
+// rows: pictures of every height around the strip height, with holes, empty rows and none.
+TEST(Rotate, OutlineStripsHoldEveryPixelOnce)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const int w = 1 + int(rng() % 120), h = 1 + int(rng() % (3 * rotate_max_strips * rotate_strip_rows / 2));
+        Bitmap* b = bitmap_create(w, h, nullptr);
+        const int fill = int(rng() % 4);
+        for (int y = 0; y < h; ++y)
+            if (rng() % 9 != 0)
+                for (int x = 0; x < w; ++x)
+                    if (int(rng() % 4) < fill)
+                        b->rows[y][x] = std::uint8_t(1 + rng() % 255);
+        const RotateOutline o = rotate_outline(b);
+        ASSERT_LE(o.strip_count, rotate_max_strips);
+        for (int s = 0; s + 1 < o.strip_count; ++s)
+            ASSERT_LE(o.strips[s].bottom, o.strips[s + 1].top) << "round " << round;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int holders = 0;
+                for (int s = 0; s < o.strip_count; ++s)
+                    holders += x >= o.strips[s].left && x < o.strips[s].right && y >= o.strips[s].top && y < o.strips[s].bottom;
+                if (b->rows[y][x] != 0) {
+                    ASSERT_EQ(holders, 1) << "round " << round << " pixel " << x << "," << y;
+                }
+            }
+        for (int s = 0; s < o.strip_count; ++s) {
+            const PixelBox& strip = o.strips[s];
+            const PixelBox tight = bitmap_nonzero_box(b, strip);
+            ASSERT_EQ(std::vector<int>({strip.left, strip.top, strip.right, strip.bottom}),
+                      std::vector<int>({tight.left, tight.top, tight.right, tight.bottom}))
+                << "round " << round << ": strip " << s << " is not narrowed to its pixels";
+        }
+        bitmap_free(b);
+    }
 }

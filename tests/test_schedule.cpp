@@ -68,3 +68,19 @@ TEST(Schedule, FrameIsContinuousAcrossRowsOfOneAnimation)
     EXPECT_NEAR(before, 23.0f, 1e-4);
     EXPECT_LE(before, after);
 }
+
+TEST(Schedule, EachAnimationsScenesAndLargestFrame)
+{
+    // What the tools read from the table: when each animation plays and the most frames it needs.
+    const struct { float start, end; int largest; } scenes[show_animation_count] = {
+        {0, 19, 11},    {19, 33, 10},   {33, 55, 23},   {55, 73, 23},   {73, 89, 23},   {89, 104, 23},
+        {104, 118, 23}, {118, 130, 21}, {130, 142, 23}, {142, 150, 7},  {150, 164, 4},  {164, 170, 1},
+    };
+    for (int a = 0; a < show_animation_count; ++a) {
+        SCOPED_TRACE(show_animation_names[a]);
+        EXPECT_EQ(show_scene_start(a), scenes[a].start);
+        EXPECT_EQ(show_scene_end(a), scenes[a].end);
+        EXPECT_EQ(show_largest_scheduled_frame(a), scenes[a].largest);
+    }
+    EXPECT_EQ(show_animation_folder(6), "baba56");
+}

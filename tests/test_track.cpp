@@ -142,29 +142,6 @@ TEST(Track, WeightsAreRoundedToFloatBeforeUse)
     EXPECT_EQ(t.keys[1].in_tangent[0], rounded);
 }
 
-TEST(Track, TangentStepsUseTheMostRecentTrack)
-{
-    // The wrap-around shift adds the last key's frame of the current track, which both
-    // track_setup and track_eval replace.
-    Track short_track({0, 1, 2, 3, 4});      // last frame 4
-    Track long_track({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});  // last frame 9
-    TrackKey prev{}, cur{}, next{};
-    prev.frame = 3;
-    prev.value[0] = 20;
-    cur.frame = 0;
-    next.frame = 1;
-    next.value[0] = 10;
-
-    short_track.setup();
-    key_tangents(&prev, &cur, &next);
-    EXPECT_FLOAT_EQ(cur.in_tangent[0], -5);   // span 2: h_in = 0.5
-
-    float x, y, a;
-    track_eval(&long_track.track, 0, &x, &y, &a, nullptr);
-    key_tangents(&prev, &cur, &next);
-    EXPECT_FLOAT_EQ(cur.in_tangent[0], 6.0f / 7 * -10);   // span 7: h_in = 6/7
-}
-
 TEST(Track, EvaluatesValues)
 {
     const struct {

@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr int folder_size = 9;
-constexpr int name_size = 9;
-constexpr int header_size = folder_size + 2 + 2;
-constexpr int record_head_size = name_size + 2 + 2;
-constexpr int bytes_per_frame = 3 * 4 + 1;   // x, y and angle floats and the hidden byte
-
 // Why the last load_animation returned null; empty after a successful load.
 std::string g_error;
 
@@ -55,28 +49,27 @@ bool read_floats(FILE* f, float* dst, int count)
 // animation's palette and builds the two squares. False when the picture cannot be used.
 bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
 {
-    if (std::fread(o.name, 1, name_size, f) != name_size) return fail("object record cut short");
+    if (std::fread(o.name, 1, ani_name_size, f) != ani_name_size) return fail("object record cut short");
     o.aux0 = read_u16le(f);
     o.aux1 = read_u16le(f);
 
-    char picture_name[folder_size + 1 + name_size + 5];
-    std::snprintf(picture_name, sizeof picture_name, "%s/%s.pcx", folder, o.name);
-    Bitmap* picture = load_pcx(picture_name, palette);
+    const std::string picture_name = ani_picture_name(folder, o.name);
+    Bitmap* picture = load_pcx(picture_name.c_str(), palette);
     if (!picture)
-        return fail(std::string("picture ") + picture_name +
-                    (package_find(picture_name) < 0 ? " is missing" : " cannot be decoded"));
+        return fail("picture " + picture_name +
+                    (package_find(picture_name.c_str()) < 0 ? " is missing" : " cannot be decoded"));
 
     const int w = picture->width, h = picture->height;
-    const int m = w > h ? w : h;
-    const int s = m + m / 2;
+    const int s = animation_square_side(w, h);
     // A picture beyond two thirds of the largest bitmap side has no square to go into.
     o.work = bitmap_create(s, s, nullptr);
     if (o.work) blit_bitmap(picture, o.work, 0, 0, (s - w) / 2, (s - h) / 2, w, h, 0);
     bitmap_free(picture);
-    if (!o.work) return fail(std::string("picture ") + picture_name + " is too large");
+    if (!o.work) return fail("picture " + picture_name + " is too large");
     o.sprite = bitmap_create(s, s, nullptr);
-    if (!o.sprite) return fail(std::string("picture ") + picture_name + " is too large");
+    if (!o.sprite) return fail("picture " + picture_name + " is too large");
     blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
+    o.outline = rotate_outline(o.sprite);
     return true;
 }
 
@@ -111,10 +104,10 @@ void build_track(AnimObject& o, int frames)
 // the caller to release.
 bool load(FILE* f, long long entry_size, Animation* a)
 {
-    if (entry_size < header_size) return fail("shorter than its header");
-    char folder[folder_size];
-    if (std::fread(folder, 1, folder_size, f) != folder_size) return fail("shorter than its header");
-    if (!std::memchr(folder, 0, folder_size)) return fail("folder name without its zero byte");
+    if (entry_size < ani_header_size) return fail("shorter than its header");
+    char folder[ani_folder_size];
+    if (std::fread(folder, 1, ani_folder_size, f) != ani_folder_size) return fail("shorter than its header");
+    if (!std::memchr(folder, 0, ani_folder_size)) return fail("folder name without its zero byte");
     a->frame_count = read_u16le(f);
     a->object_count = read_u16le(f);
 
@@ -122,7 +115,7 @@ bool load(FILE* f, long long entry_size, Animation* a)
     // entry before anything is allocated.
     const long long frames = a->frame_count;
     const long long records = a->object_count > 0 ? a->object_count - 1 : 0;
-    if (header_size + records * (record_head_size + bytes_per_frame * frames) > entry_size)
+    if (ani_file_size(frames, a->object_count) > entry_size)
         return fail(std::to_string(frames) + " frames of " + std::to_string(records) +
                     " objects do not fit in its " + std::to_string(entry_size) + " bytes");
 

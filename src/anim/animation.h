@@ -1,16 +1,52 @@
 // animation.h -- cut-out animations: the .ani file, its objects and the loader.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "anim/track.h"
 #include "image/bitmap.h"
+#include "image/rotate.h"
+
+// The .ani file, little-endian: a header of the pictures' folder (9 bytes, zero-terminated), the
+// frame count and the object count (16 bits each; the count includes slot 0, which has no
+// record), then one record per object from slot 1 on: its name (9 bytes, zero-padded; all 9 may
+// be used), two 16-bit values, frame_count x floats, frame_count y floats, frame_count angle
+// floats and frame_count visibility bytes (nonzero = hidden).
+constexpr int ani_folder_size = 9;
+constexpr int ani_name_size = 9;
+constexpr int ani_header_size = ani_folder_size + 2 + 2;
+constexpr int ani_record_head_size = ani_name_size + 2 + 2;
+constexpr int ani_bytes_per_frame = 3 * 4 + 1;
+
+// Bytes that the header and the records of object_count slots of frame_count frames take.
+constexpr long long ani_file_size(long long frame_count, long long object_count)
+{
+    const long long records = object_count > 0 ? object_count - 1 : 0;
+    return ani_header_size + records * (ani_record_head_size + ani_bytes_per_frame * frame_count);
+}
+
+// The package entry of an object's picture: "<folder>/<object name>.pcx".
+inline std::string ani_picture_name(const std::string& folder, const std::string& object_name)
+{
+    return folder + "/" + object_name + ".pcx";
+}
+
+// The side of the two squares a w x h picture gets: one and a half times its larger side, so it
+// turns inside them without losing a corner; the picture sits centred, at ((side - w) / 2,
+// (side - h) / 2). A picture whose square would pass bitmap_max_side cannot be loaded.
+constexpr int animation_square_side(int w, int h)
+{
+    const int m = w > h ? w : h;
+    return m + m / 2;
+}
 
 // One cut-out object: its picture squares, per-frame values and key track.
 struct AnimObject {
     char          name[10];   // the 9 name bytes of the file and a zero byte
     KeyTrack      track;      // (x, y, angle), one key per frame
     Bitmap*       sprite;     // square, picture centred; the rotation source, only read
-    Bitmap*       work;       // square of the same side; receives the turned sprite
+    RotateOutline outline;    // where the sprite's pixels are, found once by the loader
+    Bitmap*       work;       // square of the same side; the renderer does not use it
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
     std::int32_t  aux0;
     std::int32_t  aux1;

@@ -4,21 +4,21 @@
 #include <cmath>
 
 namespace {
-// The current track: the last track given to track_setup or track_eval. The tangent steps take
-// the keys and the last key's frame from here, which is why the module serves one track at a time.
-TrackKey*    cur_keys = nullptr;
-std::int32_t cur_key_count = 0;
-std::int32_t cur_last = -1;
-std::int32_t cur_loop = 0;
-std::int32_t cur_repeat = 0;
+// The current track: a copy of the last track given to track_setup or track_eval. The tangent
+// steps take the keys and the last key's frame from here, which is why the module serves one
+// track at a time.
+struct TrackState {
+    TrackKey*    keys = nullptr;
+    std::int32_t key_count = 0;
+    std::int32_t last = -1;     // key_count - 1
+    std::int32_t loop = 0;
+    std::int32_t repeat = 0;
+};
+TrackState g_current;
 
 void make_current(const KeyTrack* track)
 {
-    cur_keys = track->keys;
-    cur_key_count = track->key_count;
-    cur_last = track->key_count - 1;
-    cur_loop = track->loop;
-    cur_repeat = track->repeat;
+    g_current = TrackState{track->keys, track->key_count, track->key_count - 1, track->loop, track->repeat};
 }
 
 void output_key(const TrackKey& key, float* x, float* y, float* angle)
@@ -49,11 +49,12 @@ double ease_parameter(double u, double a, double b)
     }
     return static_cast<float>(u);
 }
-}  // namespace
 
+// The steps of track_setup, on the current track: both tangents of cur; the out tangent of the
+// first key; the in tangent of the last key.
 void key_tangents(TrackKey* prev, TrackKey* cur, TrackKey* next)
 {
-    const double t_last = cur_keys[cur_last].frame;
+    const double t_last = g_current.keys[g_current.last].frame;
     const double tp = prev->frame;
     double tc = cur->frame;
     double tn = next->frame;
@@ -109,13 +110,15 @@ void last_key_tangent(TrackKey* ka, TrackKey* kb, TrackKey* kl)
     }
 }
 
+}  // namespace
+
 // Only position tracks are built in this system, so rotation selects nothing.
 void track_setup(KeyTrack* track, [[maybe_unused]] int rotation)
 {
     make_current(track);
-    const int n = cur_key_count;
+    const int n = g_current.key_count;
     if (n < 2) return;
-    TrackKey* keys = cur_keys;
+    TrackKey* keys = g_current.keys;
     if (n == 2) {
         for (int i = 0; i < 3; ++i) {
             const double d = static_cast<double>(keys[1].value[i]) - keys[0].value[i];
@@ -124,9 +127,9 @@ void track_setup(KeyTrack* track, [[maybe_unused]] int rotation)
         }
         return;
     }
-    const int last = cur_last;
+    const int last = g_current.last;
     for (int i = 1; i < last; ++i) key_tangents(&keys[i - 1], &keys[i], &keys[i + 1]);
-    if (cur_loop) {
+    if (g_current.loop) {
         key_tangents(&keys[last - 1], &keys[0], &keys[1]);
         key_tangents(&keys[last - 1], &keys[last], &keys[1]);
     } else {
@@ -139,16 +142,16 @@ void track_eval(const KeyTrack* track, float time, float* x, float* y, float* an
                 [[maybe_unused]] float* matrix)
 {
     make_current(track);
-    const TrackKey* keys = cur_keys;
-    if (cur_key_count <= 1) {
+    const TrackKey* keys = g_current.keys;
+    if (g_current.key_count <= 1) {
         output_key(keys[0], x, y, angle);
         return;
     }
-    const int last = cur_last;
+    const int last = g_current.last;
     const double t_first = keys[0].frame;
     const double t_last = keys[last].frame;
     // The remainder is of the time itself, not of its distance from the first key.
-    if (cur_loop || cur_repeat)
+    if (g_current.loop || g_current.repeat)
         time = static_cast<float>(t_first + std::fmod(static_cast<double>(time), t_last - t_first));
     if (std::isnan(time) || time < t_first) {
         output_key(keys[0], x, y, angle);

@@ -36,9 +36,3 @@ void track_setup(KeyTrack* track, int rotation);
 // here and is never written. Makes the track the module's current track. Not re-entrant.
 // The track must hold at least one key.
 void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle, float* matrix);
-
-// The steps of track_setup, on the current track: both tangents of cur; the out tangent of the
-// first key; the in tangent of the last key.
-void key_tangents(TrackKey* prev, TrackKey* cur, TrackKey* next);
-void first_key_tangent(TrackKey* k0, TrackKey* k1, TrackKey* k2);
-void last_key_tangent(TrackKey* ka, TrackKey* kb, TrackKey* kl);

@@ -14,23 +14,6 @@
 #include "platform/platform.h"
 #include "sound/music.h"
 
-const char* const show_animation_names[show_animation_count] = {
-    "fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",   "baba3.ani", "baba4.ani",
-    "baba56.ani",  "nugeta.ani", "baba7.ani",   "formule.ani", "konec.ani", "roruve.ani",
-};
-
-namespace {
-
-// The live show's state; one instance for the process.
-ShowState g_show;
-
-void report_failure(const char* text)
-{
-    platform_warning(text, "Error");
-}
-
-}  // namespace
-
 int show_load(ShowState* show, const char* package_path, std::string* error)
 {
     if (!package_open(package_path)) {
@@ -78,7 +61,7 @@ float show_pass_undrawn(ShowState* show, float t)
     if (current != show->drawn) {
         show->drawn = current;
         present_frame();
-        set_faded_palette(index == 11 ? 0.0f : 1.0f, current);
+        set_faded_palette(index == show_dark_scene_change ? 0.0f : 1.0f, current);
     }
 
     apply_fades(t, index, current);
@@ -91,43 +74,48 @@ void show_pass(ShowState* show, float t)
     draw_animation(show->animations[show_schedule[show->row].animation], show->frame, frame);
 }
 
-int demo_main(int, char**)
+namespace {
+
+// The live show's state; one instance for the process.
+ShowState g_show;
+
+// How far start-up came: what shutdown has to undo.
+struct Started {
+    bool music = false;   // the soundtrack is loaded
+    bool video = false;   // SDL video is initialised
+};
+
+// Start-up up to the first pass. 0 with the text of the "Error" box in *error.
+int start_show(Started* started, std::string* error)
 {
-    std::string error;
-    if (!show_load(&g_show, "kvl.dat", &error)) {
-        report_failure(error.c_str());
+    if (!show_load(&g_show, "kvl.dat", error))
+        return 0;
+    // The drawing's helper threads; they end with the process on every path, returned or not.
+    render_start_helpers();
+    if (!music_load("kvl.mp3")) {
+        *error = music_error();
         return 0;
     }
-
-    music_load("kvl.mp3");
-
-    // The soundtrack is loaded but silent from here on. If video cannot start, its output is
-    // released before returning: left running, its threads can outlive the libraries they use
-    // while the process exits.
+    started->music = true;
+    // The soundtrack is loaded but silent from here on.
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        report_failure("SDL initialization failed!");
-        music_close();
+        *error = "SDL initialization failed!";
         return 0;
     }
-
+    started->video = true;
     const int fullscreen =
         platform_ask_yes_no("Fullscreen?\n", "Fullscreen") == platform_answer_yes ? 1 : 0;
-
     if (!open_display(fullscreen, display_width, display_height)) {
-        report_failure("Video initialization failed!");
-        music_close();
+        *error = "Video initialization failed!";
         return 0;
     }
-    if (!show_attach_frame(&g_show, &error)) {
-        report_failure(error.c_str());
-        SDL_Quit();
-        music_close();
-        return 0;
-    }
+    return show_attach_frame(&g_show, error);
+}
 
+void play_show()
+{
     music_play();
     clock_start();
-
     for (;;) {
         if (poll_quit())
             break;
@@ -137,8 +125,28 @@ int demo_main(int, char**)
         show_pass(&g_show, t);
         present_frame();
     }
+}
 
-    SDL_Quit();
-    music_close();
+// SDL first, then the soundtrack's output, also when start-up stopped half-way: left running, the
+// output's threads can outlive the libraries they use while the process exits.
+void shut_down(const Started& started)
+{
+    if (started.video)
+        SDL_Quit();
+    if (started.music)
+        music_close();
+}
+
+}  // namespace
+
+int demo_main(int, char**)
+{
+    Started started;
+    std::string error;
+    if (start_show(&started, &error))
+        play_show();
+    else
+        platform_warning(error.c_str(), "Error");
+    shut_down(started);
     return 0;
 }

@@ -4,14 +4,8 @@
 #include <string>
 
 #include "anim/animation.h"
+#include "driver/show_data.h"
 #include "image/bitmap.h"
-
-constexpr int show_animation_count = 12;
-
-// Package entries of the show's animations, in load order: the schedule's animation index.
-extern const char* const show_animation_names[show_animation_count];
-
-constexpr float show_end_time = 169.95f;   // the last pass drawn has a show time of at most this
 
 struct ShowState {
     Animation*       animations[show_animation_count] = {};

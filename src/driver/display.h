@@ -8,8 +8,9 @@ constexpr int display_depth = 8;
 
 // Video mode flags: hardware surface, any format, hardware palette, double buffer; plus full
 // screen when asked.
-constexpr Uint32 display_window_flags = 0x70000001;
-constexpr Uint32 display_fullscreen_flags = 0xF0000001;
+constexpr Uint32 display_window_flags = SDL_HWSURFACE | SDL_ANYFORMAT | SDL_HWPALETTE | SDL_DOUBLEBUF;
+constexpr Uint32 display_fullscreen_flags = display_window_flags | SDL_FULLSCREEN;
+static_assert(display_window_flags == 0x70000001 && display_fullscreen_flags == 0xF0000001);
 
 // Creates the back surface (width x height, 8 bits, software), sets the caption "Kovalin" and
 // the window icon, and sets the video mode. 1 when the video mode gave a screen surface, else 0.

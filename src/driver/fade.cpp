@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "driver/display.h"
+#include "driver/show_data.h"
 
 namespace {
 // Filled afresh by every set_faded_palette; only red, green and blue are set.
@@ -36,12 +37,11 @@ void set_faded_palette(float factor, const Animation* animation)
 void apply_fades(float t, int index, const Animation* animation)
 {
     const double time = t;
-    if (t < 2.0f && index == 0)
-        set_faded_palette(static_cast<float>(time * 0.5), animation);
-    if (t < 165.0f && index == 11)
-        set_faded_palette(static_cast<float>(time - 164.0), animation);
-    if (t > 169.0f && index == 11)
-        set_faded_palette(static_cast<float>(170.0 - time), animation);
-    if (t > 162.0f && index == 10)
-        set_faded_palette(static_cast<float>((164.0 - time) * 0.5), animation);
+    for (const FadeWindow& w : show_fades) {
+        if (w.animation != index || (w.fade_in ? !(t < w.to) : !(t > w.from)))
+            continue;
+        const double span = static_cast<double>(w.to) - w.from;
+        const double factor = w.fade_in ? (time - w.from) / span : (w.to - time) / span;
+        set_faded_palette(static_cast<float>(factor), animation);
+    }
 }

@@ -7,7 +7,7 @@
 // own palette is not changed.
 void set_faded_palette(float factor, const Animation* animation);
 
-// The four timed fade windows, in order: the opening fade-in of index 0, the fade-in of index 11,
-// the closing fade-out of index 11 and the fade-out of index 10. Each window whose test holds
-// loads the palette at its factor; outside them nothing is loaded.
+// The show's fade windows (show_fades), in their order, for show time t in a pass whose schedule
+// row names animation index. Each window whose test holds loads the palette at its factor;
+// outside them nothing is loaded.
 void apply_fades(float t, int index, const Animation* animation);

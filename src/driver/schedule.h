@@ -1,17 +1,8 @@
-// schedule.h -- the show schedule: which animation and which fractional frame at each moment.
+// schedule.h -- the show schedule (its rows stand in show_data.h): which animation and which
+// fractional frame at each moment.
 #pragma once
-#include <cstdint>
-
 #include "anim/animation.h"
-
-struct ScheduleEntry {
-    float        time;        // show time in seconds at which the row begins
-    std::int32_t animation;   // index into the show's animation table (12 in the end marker)
-    float        frame;       // frame of that animation at the row's time
-};
-
-constexpr int schedule_row_count = 26;   // rows 0-24 can be current; row 25 closes row 24
-extern const ScheduleEntry show_schedule[schedule_row_count];
+#include "driver/show_data.h"
 
 // The current row (0-24) for show time t: the row whose time is at most t and whose successor's
 // time is above t. -1 when there is none (t negative, NaN, or 170 and more); the caller then keeps

@@ -1,4 +1,5 @@
-// bitmap.h -- the 8-bit indexed picture type, its palette types, creation and release.
+// bitmap.h -- the 8-bit indexed picture type, its palette types, creation and release, and the
+// box of a picture's nonzero pixels.
 #pragma once
 #include <cstdint>
 
@@ -37,3 +38,15 @@ Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pix
 
 // Releases the pixel block, then the record. Only for bitmaps with own pixels; null is ignored.
 void bitmap_free(Bitmap* bitmap);
+
+// Columns [left, right) and rows [top, bottom) of a bitmap outside which every pixel is 0.
+struct PixelBox {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+
+// The smallest box holding every nonzero pixel of bitmap inside window (a box within the
+// bitmap); {0, 0, 0, 0} when there is none.
+PixelBox bitmap_nonzero_box(const Bitmap* bitmap, const PixelBox& window);

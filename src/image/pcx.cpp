@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int header_size = 128;
-constexpr int palette_marker = 12;
-constexpr int max_run = 63;            // a count byte holds the run length in its low six bits
 
 unsigned u16_at(const std::uint8_t* p, int at) { return p[at] | (unsigned(p[at + 1]) << 8); }
 
@@ -38,8 +35,8 @@ bool decode_rows(FILE* f, Bitmap* bmp, int bytes_per_line)
             if (v == EOF)
                 return false;
             int n = 1;
-            if (v >= 192) {
-                n = v & max_run;
+            if (v >= pcx_count_byte) {
+                n = v & pcx_max_run;
                 v = std::getc(f);
                 if (v == EOF)
                     return false;
@@ -54,13 +51,14 @@ bool decode_rows(FILE* f, Bitmap* bmp, int bytes_per_line)
     return true;
 }
 
-// Reads the picture after the stream's position; the caller closes the stream. Nothing reaches
-// *palette_out or standard output unless a bitmap is returned.
-Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
+} // namespace
+
+// Nothing reaches *palette_out unless a bitmap is returned.
+Bitmap* pcx_read(FILE* f, Palette* palette_out)
 {
-    std::uint8_t header[header_size];
-    const std::size_t got = std::fread(header, 1, header_size, f);
-    if (got < 4 || header[3] != 8 || got < std::size_t(header_size))
+    std::uint8_t header[pcx_header_size];
+    const std::size_t got = std::fread(header, 1, pcx_header_size, f);
+    if (got < 4 || header[3] != 8 || got < std::size_t(pcx_header_size))
         return nullptr;
 
     // The minimum corners only enter the size; they do not move the picture.
@@ -76,7 +74,7 @@ Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
     // hold that many ends inside the image data, so no pixel block is allocated for it.
     if (planes == 1) {
         const long left = bytes_left(f);
-        const long least = long(height) * ((bytes_per_line + max_run - 1) / max_run);
+        const long least = long(height) * ((bytes_per_line + pcx_max_run - 1) / pcx_max_run);
         if (left >= 0 && left < least)
             return nullptr;
     }
@@ -95,9 +93,9 @@ Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
         // The first 12 after the image data is the marker, wherever it lies: the stream runs on
         // past the entry to the end of the package file.
         int c;
-        while ((c = std::getc(f)) != EOF && c != palette_marker) {
+        while ((c = std::getc(f)) != EOF && c != pcx_palette_marker) {
         }
-        if (c == palette_marker)
+        if (c == pcx_palette_marker)
             color_count = int(std::fread(colors, 1, sizeof colors, f)) / 3;
     }
 
@@ -111,18 +109,18 @@ Bitmap* decode(FILE* f, const char* entry_name, Palette* palette_out)
         palette_out->colors[k].green = colors[3 * k + 1];
         palette_out->colors[k].blue = colors[3 * k + 2];
     }
-    std::printf("%s(%d,%d)\n", entry_name, int(width), int(height));
     return bmp;
 }
-
-} // namespace
 
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out)
 {
     FILE* f = package_open_file(entry_name);
     if (!f)
         return nullptr;
-    Bitmap* bmp = decode(f, entry_name, palette_out);
+    Bitmap* bmp = pcx_read(f, palette_out);
     std::fclose(f);
+    if (bmp)
+        std::printf("%s(%d,%d)\n", entry_name, int(bmp->width), int(bmp->height));
     return bmp;
 }
+

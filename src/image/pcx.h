@@ -1,6 +1,16 @@
 // pcx.h -- decoding 8-bit, one-plane, run-length encoded PCX pictures from the package.
 #pragma once
+#include <cstdio>
+
 #include "image/bitmap.h"
+
+// The file: a 128-byte header, the rows run-length encoded one after the other (a byte of
+// pcx_count_byte or more counts a run of its low six bits of the byte that follows; any other
+// byte stands for itself), then the marker byte and 256 colours of red, green and blue.
+constexpr int pcx_header_size = 128;
+constexpr int pcx_count_byte = 192;
+constexpr int pcx_max_run = 63;
+constexpr int pcx_palette_marker = 12;
 
 // Decodes the picture stored under entry_name (any letter case) into a new bitmap with own
 // pixels (the caller frees it with bitmap_free) and writes its colours into *palette_out:
@@ -13,3 +23,8 @@
 // stream ends inside the 128-byte header or inside the image data. The marker is searched up to
 // the end of the package file; a 256-colour palette cut short there sets only its whole colours.
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out);
+
+// The same decoding from an open stream, from its position on, with nothing printed: for the
+// tools that read picture files of their own. The marker is searched up to the end of the stream;
+// the caller keeps the stream.
+Bitmap* pcx_read(FILE* stream, Palette* palette_out);

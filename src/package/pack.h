@@ -1,4 +1,5 @@
-// pack.h -- writing package files (the tools' side; the show only reads packages).
+// pack.h -- making package files (the tools' side; the show only reads packages): the rules for
+// entry names and the file's bytes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,12 +10,16 @@ struct PackFile {
     std::vector<std::uint8_t> data;
 };
 
-// Checks an entry name against the package rules. Empty when it is fine, else the problem.
+// Why a name cannot stand as a relative path below a folder: empty, absolute, a backslash, an
+// empty, "." or ".." folder. Empty when it can. Both packing and unpacking hold names to it.
+std::string pack_path_problem(const std::string& name);
+
+// Checks an entry name against the package rules: a relative path (pack_path_problem) of 1 to 27
+// bytes of 7-bit ASCII without upper-case letters, which the lookup could never find. Empty when
+// it is fine, else the problem.
 std::string pack_name_problem(const std::string& name);
 
-// Writes a package holding these files, sorted by name as the reader requires. The bytes go to a
-// temporary file beside path that is renamed over path only when complete, so a failure never
-// leaves a partial package. An existing path is refused unless overwrite is true. Returns true,
-// or false with a one-line message in *error.
-bool pack_write(const std::string& path, std::vector<PackFile> files, bool overwrite,
-                std::string* error);
+// The bytes of a package holding these files, sorted by name as the reader requires. The files'
+// data is moved into *out as it is laid out. 1, or 0 with a one-line message in *error (a name
+// that breaks the rules, a name given twice, a package beyond 2 GiB) and *out untouched.
+int pack_bytes(std::vector<PackFile> files, std::vector<std::uint8_t>* out, std::string* error);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int max_name_length = 27;   // a stored name needs its zero byte inside 28 bytes
-
 // The one open package. Written by package_open: the package fields only when the whole file
 // checked out, error on every call (the one field a failed open changes). Read by everything
 // else. entries comes from calloc and holds entry_count records.
@@ -30,17 +28,6 @@ std::int32_t read_i32le(const unsigned char* b)
     const std::uint32_t u = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                             std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
     return static_cast<std::int32_t>(u);
-}
-
-// The directory is copied byte for byte, so the 4-byte offset must be read as little-endian
-// whatever the host order is.
-void fix_offsets_byte_order(PackageEntry* entries, std::int32_t count)
-{
-    for (std::int32_t i = 0; i < count; ++i) {
-        unsigned char raw[4];
-        std::memcpy(raw, &entries[i].offset, 4);
-        entries[i].offset = read_i32le(raw);
-    }
 }
 
 // Checks what the lookup and the streams rely on. Returns the problem, or null when none.
@@ -81,6 +68,19 @@ int fail(const char* why, FILE* f = nullptr, void* block = nullptr)
 
 }  // namespace
 
+std::int32_t package_decode_count(const unsigned char* bytes)
+{
+    return read_i32le(bytes);
+}
+
+PackageEntry package_decode_entry(const unsigned char* record)
+{
+    PackageEntry e;
+    std::memcpy(e.name, record + sizeof e.offset, sizeof e.name);
+    e.offset = read_i32le(record);
+    return e;
+}
+
 int package_open(const char* path)
 {
     if (path == nullptr) return fail("no path given");
@@ -96,12 +96,13 @@ int package_open(const char* path)
     if (end > INT32_MAX) return fail("file too large", f);
     const auto file_size = static_cast<std::int32_t>(end);
 
-    unsigned char count_bytes[4];
-    if (file_size < 4 || std::fread(count_bytes, 1, 4, f) != 4) return fail("file too short", f);
-    const std::int32_t entry_count = read_i32le(count_bytes);
+    unsigned char count_bytes[package_count_size];
+    if (file_size < package_count_size || std::fread(count_bytes, 1, package_count_size, f) != package_count_size)
+        return fail("file too short", f);
+    const std::int32_t entry_count = package_decode_count(count_bytes);
     if (entry_count < 0) return fail("negative entry count", f);
     // Checked before allocating: a count the file cannot hold must not size the directory.
-    if (entry_count > (file_size - 4) / std::int32_t(sizeof(PackageEntry)))
+    if (package_directory_end(entry_count) > file_size)
         return fail("entry count larger than the file can hold", f);
 
     const std::size_t dir_bytes = std::size_t(entry_count) * sizeof(PackageEntry);
@@ -111,7 +112,9 @@ int package_open(const char* path)
     if (std::fread(entries, 1, dir_bytes, f) != dir_bytes)
         return fail("directory cut short", f, entries);
     std::fclose(f);
-    fix_offsets_byte_order(entries, entry_count);
+    // Read byte for byte above; the offsets are little-endian whatever the host order is.
+    for (std::int32_t i = 0; i < entry_count; ++i)
+        entries[i] = package_decode_entry(reinterpret_cast<const unsigned char*>(&entries[i]));
     if (const char* why = directory_problem(entries, entry_count, file_size))
         return fail(why, nullptr, entries);
 
@@ -133,9 +136,9 @@ int package_find(const char* name)
 {
     const PackageState& s = g_package;
     if (name == nullptr || s.entry_count == 0) return -1;
-    if (strnlen(name, max_name_length + 1) > max_name_length) return -1;
+    if (strnlen(name, package_max_name_length + 1) > package_max_name_length) return -1;
 
-    char lowered[max_name_length + 1] = {};
+    char lowered[package_max_name_length + 1] = {};
     for (int i = 0; name[i] != 0; ++i) {
         const char c = name[i];
         lowered[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
@@ -168,13 +171,17 @@ int package_find(const char* name)
     }
 }
 
+int package_entry_size_at(int position)
+{
+    const PackageState& s = g_package;
+    const std::int32_t end = position + 1 < s.entry_count ? s.entries[position + 1].offset : s.file_size;
+    return end - s.entries[position].offset;
+}
+
 int package_entry_size(const char* name)
 {
     const int p = package_find(name);
-    if (p < 0) return 0;
-    const PackageState& s = g_package;
-    if (p < s.entry_count - 1) return s.entries[p + 1].offset - s.entries[p].offset;
-    return s.file_size - s.entries[p].offset;
+    return p < 0 ? 0 : package_entry_size_at(p);
 }
 
 int package_entry_offset(const char* name)

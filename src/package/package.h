@@ -3,11 +3,27 @@
 #include <cstdint>
 #include <cstdio>
 
+// The package file, little-endian: a 32-bit entry count, the directory of that many records in
+// byte order of their names, then the entries' data. An entry's data runs from its offset to the
+// next record's offset, the last one's to the end of the file.
 struct PackageEntry {          // one 32-byte directory record, as stored
     std::int32_t offset;       // first data byte, from the start of the file
     char         name[28];     // zero-terminated, lower case, at most 27 characters
 };
 static_assert(sizeof(PackageEntry) == 32);
+
+constexpr int package_count_size = 4;   // the entry count before the directory
+constexpr int package_max_name_length = static_cast<int>(sizeof(PackageEntry::name)) - 1;
+
+// Where the data begins in a package of count entries: the end of its directory.
+constexpr std::int64_t package_directory_end(std::int64_t count)
+{
+    return package_count_size + count * static_cast<std::int64_t>(sizeof(PackageEntry));
+}
+
+// The entry count from its 4 stored bytes, and one directory record from its 32 stored bytes.
+std::int32_t package_decode_count(const unsigned char* bytes);
+PackageEntry package_decode_entry(const unsigned char* record);
 
 // Opens the package and reads its directory. 1 on success; 0 when the file cannot be opened or
 // is damaged (too short, a count the file cannot hold, a short directory, a name without its
@@ -27,6 +43,10 @@ int package_entry_size(const char* name);
 
 // The entry's offset; -1 when absent.
 int package_entry_offset(const char* name);
+
+// Size of the entry at a directory position (0 to package_entry_count() - 1), by the offsets
+// alone: negative when the next record's offset lies below this one's.
+int package_entry_size_at(int position);
 
 // The path the package was opened with ("" before a successful open).
 const char* package_path();

@@ -1,10 +1,10 @@
 // platform.h -- the few operating-system services the program needs: message boxes, a monotonic
-// counter, shared libraries, the foreground window and ending the process.
+// counter, shared libraries and the foreground window.
 #pragma once
 #include <cstdint>
 #include <string>
 
-// Buttons a box can report, with the values the show's original platform used.
+// Buttons a box can report.
 constexpr int platform_answer_ok  = 1;
 constexpr int platform_answer_yes = 6;
 constexpr int platform_answer_no  = 7;
@@ -35,7 +35,3 @@ void* platform_foreground_window();
 
 // The folder that holds the running executable, with a trailing '/'; empty if unknown.
 std::string platform_executable_dir();
-
-// Ends the process at once with this status. What was written to standard output and standard
-// error is flushed first; nothing else runs (no atexit handlers, no destructors).
-[[noreturn]] void platform_exit(int status);

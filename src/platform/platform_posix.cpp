@@ -1,5 +1,5 @@
 // platform_posix.cpp -- the operating-system layer on Linux: GTK dialogs (or the terminal when
-// there is no display), the monotonic clock, dlopen, and process exit.
+// there is no display), the monotonic clock and dlopen.
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -158,11 +158,4 @@ void platform_library_close(void* library)
 void* platform_foreground_window()
 {
     return nullptr;
-}
-
-void platform_exit(int status)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(status);
 }

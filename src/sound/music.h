@@ -5,10 +5,15 @@
 constexpr const char* music_library_file = "libkvlaudio.so";
 
 // Loads the audio library, opens the default output at 44100 Hz and creates the stream for path,
-// silent until music_play. Returns 1; on any failure it shows an "Error" box ("Can't load
-// libkvlaudio.so!", "Can't initialize sound device!", "Can't play <path>!", or a missing entry
-// point) and ends the process with status 0.
+// silent until music_play. 1 when the soundtrack is ready. 0 when the library cannot be loaded or
+// lacks an entry point, there is no sound output or the soundtrack cannot be played: the library
+// is then released again and music_error says which.
 int music_load(const char* path);
+
+// Why the last music_load returned 0, as the show puts it in its "Error" box: "Can't load
+// libkvlaudio.so!", "Can't find BASS_Init in libkvlaudio.so!", "Can't initialize sound device!"
+// or "Can't play <path>!". Empty after a successful load.
+const char* music_error();
 
 // Starts the stream. Returns 1.
 int music_play();
@@ -19,9 +24,15 @@ int music_close();
 // Play position of the stream in seconds (bytes played / 176400).
 float music_position();
 
-// Loads the library and looks up its entry points (ends the process when it cannot be loaded).
-void music_load_library();
-// Unloads the library if it is loaded.
-void music_unload_library();
-// Shows text in an "Error" box, frees and unloads the audio library, ends the process with 0.
-[[noreturn]] void music_fatal(const char* text);
+// For a player that moves about in the soundtrack; the show itself never calls these. After a
+// successful music_load, looks up the entry points they use. 1 when the library has them; 0 when
+// it lacks one, with music_error saying which ("Can't find BASS_ChannelPause in libkvlaudio.so!").
+int music_load_player_controls();
+
+// Moves the soundtrack to show time `seconds` (clamped at 0), playing or not; past its end it is
+// silent. Needs music_load_player_controls. Returns 1.
+int music_seek(double seconds);
+
+// Stops the soundtrack where it stands; music_play goes on from there. Needs
+// music_load_player_controls. Returns 1.
+int music_pause();

@@ -4,24 +4,11 @@
 # timeout: 60
 set -euo pipefail
 
-KVL_PACK="${KVL_BIN_DIR:?KVL_BIN_DIR must name the folder holding kvl-pack}/kvl-pack"
-[ -x "$KVL_PACK" ] || { echo "no kvl-pack at $KVL_PACK" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
+need_tools kvl-pack
 
-T="$(mktemp -d)"
-trap 'rm -rf "$T"' EXIT
-cd "$T"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Runs kvl-pack with the expected exit status; its output lands in $T/out.txt and $T/err.txt.
-expect_rc() {
-    local want=$1 rc=0
-    shift
-    "$KVL_PACK" "$@" >"$T/out.txt" 2>"$T/err.txt" || rc=$?
-    [ "$rc" -eq "$want" ] || { cat "$T/out.txt" "$T/err.txt" >&2; fail "kvl-pack $* exited $rc, expected $want"; }
-}
-expect_err() { grep -q -- "$1" "$T/err.txt" || { cat "$T/err.txt" >&2; fail "standard error lacks: $1"; }; }
-expect_out() { grep -q -- "$1" "$T/out.txt" || { cat "$T/out.txt" >&2; fail "standard output lacks: $1"; }; }
+# Runs kvl-pack with the expected exit status (run_tool).
+expect_rc() { run_tool "$1" kvl-pack "${@:2}"; }
 
 le32() {
     local v=$(($1 & 0xFFFFFFFF)) bytes

@@ -287,11 +287,11 @@ int write_seeds(const std::string& dir)
     const Bytes small_anim = package_bytes({{"f/a.pcx", pcx_picture(7, 5, 1)},
                                             {"f/long-name.pcx", pcx_picture(4, 9, 2)},
                                             {"s.ani", ani_file("f", 3, objects)}});
-    PcxHeader planes2;
+    PcxSpec planes2;
     planes2.x_max = 5;
     planes2.y_max = 2;
     planes2.planes = 2;
-    PcxHeader wide_rows;
+    PcxSpec wide_rows;
     wide_rows.x_max = 4;
     wide_rows.y_max = 3;
     wide_rows.bytes_per_line = 70;

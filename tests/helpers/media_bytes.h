@@ -1,11 +1,15 @@
-// media_bytes.h -- package, PCX and .ani bytes built in code with no test framework: a small but
-// complete show package, and the pieces the damaged-media generator and the fuzz seeds cut up.
+// media_bytes.h -- package, PCX and .ani bytes built in code with no test framework, for the unit
+// tests (through fixtures.h), the damaged-media generator, the fuzz targets and the benchmarks;
+// and one small but complete show package. The formats are written out here on their own, not
+// through the code under test, so that a wrong layout constant there shows.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "driver/show_data.h"
 
 namespace kvlmedia {
 
@@ -110,44 +114,83 @@ inline Bytes pcx_encode(int width, int height, const Bytes& pixels, int bytes_pe
     return out;
 }
 
-struct PcxHeader {
+struct PcxSpec {
     int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
     int bits = 8;
     int planes = 1;
     int bytes_per_line = -1;   // -1: the width
+    std::uint8_t header_palette[48] = {};
 };
 
-// The 128-byte header, the image data as given, then the marker 12 and a 256-colour palette
-// whose colours are shifted by tint (so each animation gets colours of its own).
-inline Bytes pcx_file(const PcxHeader& h, const Bytes& image_data, int tint, bool with_palette = true)
+// A whole PCX file: 128-byte header, the image data as given, then (if palette256 is not null)
+// the marker 12 and 768 palette bytes.
+inline Bytes pcx_file(const PcxSpec& s, const Bytes& image_data, const Bytes* palette256 = nullptr)
 {
-    Bytes out = {10, 5, 1, static_cast<std::uint8_t>(h.bits)};
-    put_u16(out, h.x_min);
-    put_u16(out, h.y_min);
-    put_u16(out, h.x_max);
-    put_u16(out, h.y_max);
+    Bytes out = {10, 5, 1, static_cast<std::uint8_t>(s.bits)};
+    put_u16(out, s.x_min);
+    put_u16(out, s.y_min);
+    put_u16(out, s.x_max);
+    put_u16(out, s.y_max);
     put_u16(out, 72);
     put_u16(out, 72);
-    for (int k = 0; k < 48; ++k) out.push_back(static_cast<std::uint8_t>(k * 5));
+    put_bytes(out, s.header_palette, 48);
     out.push_back(0);
-    out.push_back(static_cast<std::uint8_t>(h.planes));
-    put_u16(out, h.bytes_per_line < 0 ? h.x_max - h.x_min + 1 : h.bytes_per_line);
+    out.push_back(static_cast<std::uint8_t>(s.planes));
+    put_u16(out, s.bytes_per_line < 0 ? s.x_max - s.x_min + 1 : s.bytes_per_line);
     out.resize(128, 0);
     out.insert(out.end(), image_data.begin(), image_data.end());
-    if (with_palette) {
+    if (palette256) {
         out.push_back(12);
-        for (int k = 0; k < 256; ++k) {
-            out.push_back(static_cast<std::uint8_t>(k + tint));
-            out.push_back(static_cast<std::uint8_t>(255 - k));
-            out.push_back(static_cast<std::uint8_t>((k * 3 + tint * 7) & 0xFF));
-        }
+        out.insert(out.end(), palette256->begin(), palette256->end());
     }
     return out;
 }
 
-// A w x h picture: a filled ellipse of colour bands on 0 (see-through) with a frame line, so
-// that turning and clipping show; colours 1 to 255 only.
-inline Bytes pcx_picture(int w, int h, int tint)
+// A w x h picture with the given pixels and a 256-colour palette where colour k = (k, 255-k, k/2)
+// unless one is given.
+inline Bytes pcx_picture(int w, int h, const Bytes& pixels, const Bytes* palette256 = nullptr)
+{
+    PcxSpec s;
+    s.x_max = w - 1;
+    s.y_max = h - 1;
+    Bytes pal;
+    if (!palette256) {
+        for (int k = 0; k < 256; ++k) {
+            pal.push_back(static_cast<std::uint8_t>(k));
+            pal.push_back(static_cast<std::uint8_t>(255 - k));
+            pal.push_back(static_cast<std::uint8_t>(k / 2));
+        }
+        palette256 = &pal;
+    }
+    return pcx_file(s, pcx_encode(w, h, pixels), palette256);
+}
+
+// ---- pictures told apart by a tint: each animation of the small show gets colours of its own ----
+
+// 256 colours shifted by tint; entry k differs between any two tints below 256.
+inline Bytes tinted_palette(int tint)
+{
+    Bytes p;
+    for (int k = 0; k < 256; ++k) {
+        p.push_back(static_cast<std::uint8_t>(k + tint));
+        p.push_back(static_cast<std::uint8_t>(255 - k));
+        p.push_back(static_cast<std::uint8_t>((k * 3 + tint * 7) & 0xFF));
+    }
+    return p;
+}
+
+// The header with the 16 colours 0, 5, 10, ... in its palette, the image data as given, then the
+// marker and the tinted palette (unless with_palette is false).
+inline Bytes pcx_file(PcxSpec s, const Bytes& image_data, int tint, bool with_palette = true)
+{
+    for (int k = 0; k < 48; ++k) s.header_palette[k] = static_cast<std::uint8_t>(k * 5);
+    const Bytes palette = tinted_palette(tint);
+    return pcx_file(s, image_data, with_palette ? &palette : nullptr);
+}
+
+// The pixels of a w x h picture: a filled ellipse of colour bands on 0 (see-through) with a frame
+// line, so that turning and clipping show; colours 1 to 255 only.
+inline Bytes banded_pixels(int w, int h, int tint)
 {
     Bytes pixels(std::size_t(w) * h, 0);
     for (int y = 0; y < h; ++y)
@@ -157,22 +200,36 @@ inline Bytes pcx_picture(int w, int h, int tint)
                 pixels[std::size_t(y) * w + x] = static_cast<std::uint8_t>(1 + (x / 3 + y / 4 + tint) % 255);
             if (y == 0 || x == 0) pixels[std::size_t(y) * w + x] = static_cast<std::uint8_t>(200 + tint % 50);
         }
-    PcxHeader hd;
-    hd.x_max = w - 1;
-    hd.y_max = h - 1;
-    return pcx_file(hd, pcx_encode(w, h, pixels), tint);
+    return pixels;
 }
 
+// The banded picture with the tinted header and palette.
+inline Bytes pcx_picture(int w, int h, int tint)
+{
+    const Bytes pixels = banded_pixels(w, h, tint);
+    PcxSpec s;
+    s.x_max = w - 1;
+    s.y_max = h - 1;
+    return pcx_file(s, pcx_encode(w, h, pixels), tint);
+}
+
+// ---- animations ----
+
+// One object of an .ani file: name (up to 9 bytes; no zero byte is stored when it has 9), the
+// per-frame values (0 past their end) and the two 16-bit values of its record.
 struct AniObject {
-    std::string        name;   // up to 9 bytes; no zero byte is stored when it has 9
+    std::string        name;
     std::vector<float> x, y, angle;
     Bytes              hidden;
+    unsigned           aux0 = 0, aux1 = 0;
 };
 
-// An .ani file: folder (9-byte field), frame count, object count (records + 1), the records.
+// An .ani file: folder (9-byte field; no zero byte when it has 9), frame count, object count
+// (records + 1), the records.
 inline Bytes ani_file(const std::string& folder, int frames, const std::vector<AniObject>& objects)
 {
     Bytes out;
+    out.reserve(13 + objects.size() * (13 + 13 * static_cast<std::size_t>(frames)));
     char field[9] = {};
     std::memcpy(field, folder.data(), std::min<std::size_t>(folder.size(), 9));
     put_bytes(out, field, 9);
@@ -182,8 +239,8 @@ inline Bytes ani_file(const std::string& folder, int frames, const std::vector<A
         char name[9] = {};
         std::memcpy(name, o.name.data(), std::min<std::size_t>(o.name.size(), 9));
         put_bytes(out, name, 9);
-        put_u16(out, 0);
-        put_u16(out, 0);
+        put_u16(out, o.aux0);
+        put_u16(out, o.aux1);
         for (int j = 0; j < frames; ++j) put_f32(out, j < int(o.x.size()) ? o.x[j] : 0.0f);
         for (int j = 0; j < frames; ++j) put_f32(out, j < int(o.y.size()) ? o.y[j] : 0.0f);
         for (int j = 0; j < frames; ++j) put_f32(out, j < int(o.angle.size()) ? o.angle[j] : 0.0f);
@@ -192,29 +249,38 @@ inline Bytes ani_file(const std::string& folder, int frames, const std::vector<A
     return out;
 }
 
-// The show's twelve animations in load order; each keeps its pictures in a folder of its own
-// name without ".ani".
-inline const char* const show_animations[12] = {
-    "fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",   "baba3.ani", "baba4.ani",
-    "baba56.ani",  "nugeta.ani", "baba7.ani",   "formule.ani", "konec.ani", "roruve.ani",
-};
+// ---- the small show: the twelve animations the show loads, under their names ----
 
 constexpr int show_frames = 30;   // more than any schedule row asks of any animation
 inline const char* const show_objects[3] = {"body", "head", "star"};
 
-inline std::string folder_of(const std::string& animation) { return animation.substr(0, animation.find('.')); }
+inline std::string folder_of(int animation) { return std::string(show_animation_folder(animation)); }
 
-// Every entry of a small show package: per animation three objects that cross the screen,
-// turn, and hide now and then, with pictures of sizes that differ per object and animation.
+// Object k of animation a in the small show: its picture's entry name, size and tint.
+struct ShowPicture {
+    std::string name;
+    int         width, height, tint;
+};
+
+inline ShowPicture show_picture(int a, int k)
+{
+    return {folder_of(a) + "/" + show_objects[k] + ".pcx", 24 + 9 * k + 2 * a, 18 + 13 * k + a, a * 20 + k};
+}
+
+// Every entry of a small show package: per animation three objects that cross the screen, turn,
+// and hide now and then, with banded pictures (show_picture) of sizes that differ per object and
+// animation. Each animation's palette is its own: that of its last picture. Object k of
+// animation a stands at x = -40 + 27 j + 60 k + 5 a, y = 60 + 150 k + 9 j - 3 a in frame j,
+// turned by (k - 1) * 11.5 * j, and is hidden in the frames where (j + k) % 7 == 6.
 inline std::vector<Entry> show_entries()
 {
     std::vector<Entry> entries;
-    for (int a = 0; a < 12; ++a) {
-        const std::string folder = folder_of(show_animations[a]);
+    for (int a = 0; a < show_animation_count; ++a) {
+        const std::string folder = folder_of(a);
         std::vector<AniObject> objects;
         for (int k = 0; k < 3; ++k) {
-            const int w = 24 + 9 * k + 2 * a, h = 18 + 13 * k + a;
-            entries.push_back({folder + "/" + show_objects[k] + ".pcx", pcx_picture(w, h, a * 20 + k)});
+            const ShowPicture p = show_picture(a, k);
+            entries.push_back({p.name, pcx_picture(p.width, p.height, p.tint)});
             AniObject o{show_objects[k], {}, {}, {}, {}};
             for (int j = 0; j < show_frames; ++j) {
                 o.x.push_back(static_cast<float>(-40 + 27 * j + 60 * k + 5 * a));
@@ -224,7 +290,7 @@ inline std::vector<Entry> show_entries()
             }
             objects.push_back(o);
         }
-        entries.push_back({show_animations[a], ani_file(folder, show_frames, objects)});
+        entries.push_back({show_animation_names[a], ani_file(folder, show_frames, objects)});
     }
     return entries;
 }

@@ -4,16 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim/animation.h"
+#include "cost.h"
 #include "pcx_write.h"
 #include "scenes.h"
 
 int scene_frame_count(int index)
 {
-    const int last = largest_scheduled_frame(index);
+    const int last = show_largest_scheduled_frame(index);
     double last_row = 0;
-    for (int i = 0; i + 1 < schedule_rows_total; ++i)
-        if (schedule_rows[i].animation == index && schedule_rows[i].frame == last)
-            last_row = schedule_rows[i + 1].time - schedule_rows[i].time;
+    for (int i = 0; i + 1 < schedule_row_count; ++i)
+        if (show_schedule[i].animation == index && show_schedule[i].frame == last)
+            last_row = static_cast<double>(show_schedule[i + 1].time) - show_schedule[i].time;
     return std::max(48, last + static_cast<int>(std::ceil(last_row * 6.0)));
 }
 
@@ -28,9 +30,11 @@ std::vector<PackFile> package_files(const std::vector<Scene>& scenes)
 {
     std::vector<PackFile> files;
     for (const Scene& s : scenes) {
-        files.push_back({s.name + ".ani", encode_ani(s)});
+        files.push_back({show_animation_names[s.index], encode_ani(s)});
+        const Palette palette = palette_colours(s.palette);
         for (const auto& [name, pic] : s.pictures)
-            files.push_back({s.name + "/" + name + ".pcx", pcx_encode_picture(pic.img, s.palette)});
+            files.push_back({ani_picture_name(s.name, name),
+                             pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette)});
     }
     return files;
 }
@@ -73,25 +77,17 @@ std::string scene_summary(const Scene& s)
             stray_turn = std::max(stray_turn, std::fabs(spline_mid(o.angle, j) - o.mid_angle[j]));
         }
     }
-    // The renderer turns and copies each visible object's whole square every displayed frame.
-    long busiest = 0;
-    for (int j = 0; j < s.frame_count; ++j) {
-        long area = 0;
-        for (const SceneObject& o : s.objects) {
-            const Picture& p = s.pictures.at(o.name);
-            const long side = square_side(p.img.w, p.img.h);
-            if (!o.hidden[j]) area += side * side;
-        }
-        busiest = std::max(busiest, area);
-    }
+    const SceneCost cost = scene_cost(s);
     std::string figures;
     for (const FigureInfo& f : s.figures) figures += " " + f.name + ":" + std::to_string(f.slots.size());
     char line[512];
     std::snprintf(line, sizeof line,
                   "%-8s objects %2zu frames %3d pictures %2zu colours %3d turn %6.1f stray %5.1f px (slot %zu, "
-                  "frame %d) %5.1f units, squares %4ld kpx figures%s",
+                  "frame %d) %5.1f units, drawing %3.0f us at frame %d (still %4ld, copied %3ld, turned %4ld, sampled %3ld "
+                  "kpx) of %3.0f, figures%s",
                   s.name.c_str(), s.objects.size(), s.frame_count, s.pictures.size(), distinct_colours(s.palette), turn,
-                  stray_px, worst_slot, worst_frame, stray_turn, busiest / 1000, figures.c_str());
+                  stray_px, worst_slot, worst_frame, stray_turn, cost.estimate_us, cost.frame, cost.still_kpx,
+                  cost.copied_kpx, cost.turned_kpx, cost.sampled_kpx, pass_budget_us, figures.c_str());
     return line;
 }
 

@@ -18,7 +18,7 @@ int scene_frame_count(int index);
 std::vector<PackFile> package_files(const std::vector<Scene>& scenes);
 
 // One line of figures for a scene: objects, frames, figures and their pieces, the largest turn
-// any object makes, distinct colours, and how far the spline the show draws strays from the
-// motion between keys (pixels, with the object and frame where it strays most; turn units), and
-// the largest total of square pixels the renderer turns in one frame.
+// any object makes, distinct colours, how far the spline the show draws strays from the motion
+// between keys (pixels, with the object and frame where it strays most; turn units), and the
+// estimated drawing cost of its busiest moment beside the pass budget (cost.h).
 std::string scene_summary(const Scene& scene);

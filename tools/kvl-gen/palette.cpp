@@ -38,9 +38,10 @@ Rgb shade_of(Rgb base, Rgb tint, int k)
 
 }  // namespace
 
-ScenePalette make_palette(const std::vector<Rgb>& ramps, Rgb ink_colour)
+ScenePalette make_palette(const std::vector<Rgb>& ramps, Rgb ink_colour, Rgb backdrop)
 {
     ScenePalette p{};
+    p.colors[0] = backdrop;
     p.colors[ink] = ink_colour;
     p.colors[white] = {255, 255, 255};
     for (int k = 0; k < grey_count; ++k) {
@@ -61,4 +62,11 @@ int distinct_colours(const ScenePalette& palette)
     std::set<int> seen;
     for (const Rgb& c : palette.colors) seen.insert(c.r << 16 | c.g << 8 | c.b);
     return static_cast<int>(seen.size());
+}
+
+Palette palette_colours(const ScenePalette& palette)
+{
+    Palette out{};
+    for (int k = 0; k < 256; ++k) out.colors[k] = {palette.colors[k].r, palette.colors[k].g, palette.colors[k].b, 0};
+    return out;
 }

@@ -1,6 +1,7 @@
 // parts.cpp -- people drawn piece by piece, their rigs and poses, and a few shared pictures.
 #include "parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "font.h"
@@ -182,8 +183,8 @@ Picture draw_torso(const PersonLook& look)
                           {"neck", {0, top + 4 * s}},
                           {"shoulder_a", {-hw_top + 2 * s, top + 8 * s}},
                           {"shoulder_b", {hw_top - 2 * s, top + 8 * s}},
-                          {"hip_a", {-13 * s, hip_y}},
-                          {"hip_b", {13 * s, hip_y}}});
+                          {"hip_a", {look.side_on ? 0 : -13 * s, hip_y}},
+                          {"hip_b", {look.side_on ? 0 : 13 * s, hip_y}}});
 }
 
 Picture draw_upper_arm(const PersonLook& look)
@@ -205,37 +206,76 @@ Picture draw_forearm(const PersonLook& look)
     return picture_of(L, {{"elbow", {0, 0}}, {"hand", {0, 37 * s}}});
 }
 
+double leg_length(const PersonLook& look) { return (look.trousers ? 62 : 56) * look.scale; }
+
 Picture draw_leg(const PersonLook& look)
 {
     const double s = look.scale;
-    const double len = (look.trousers ? 62 : 56) * s;
+    const double len = leg_length(look);
     Layers L;
     L.push_back({capsule({0, 0}, {0, len}, look.trousers ? 11 * s : 8 * s, 7 * s), mat(look.legs)});
     L.push_back({unite(rounded_box({5 * s, len + 5 * s}, {13 * s, 6 * s}, 5 * s), circle({0, len}, 7 * s)), mat(look.shoes)});
     return picture_of(L, {{"hip", {0, 0}}, {"foot", {2 * s, len + 10 * s}}});
 }
 
+// The leg in two pieces that meet at the knee, half way down.
+Picture draw_thigh(const PersonLook& look)
+{
+    const double s = look.scale;
+    const double half = leg_length(look) / 2;
+    return picture_of({{capsule({0, 0}, {0, half}, look.trousers ? 11 * s : 8.5 * s, 7.5 * s), mat(look.legs)}},
+                      {{"hip", {0, 0}}, {"knee", {0, half}}});
+}
+
+Picture draw_shin(const PersonLook& look)
+{
+    const double s = look.scale;
+    const double half = leg_length(look) / 2;
+    Layers L;
+    L.push_back({capsule({0, 0}, {0, half}, 7.5 * s, 7 * s), mat(look.legs)});
+    L.push_back({unite(rounded_box({5 * s, half + 5 * s}, {13 * s, 6 * s}, 5 * s), circle({0, half}, 7 * s)), mat(look.shoes)});
+    return picture_of(L, {{"knee", {0, 0}}, {"foot", {6 * s, half + 10 * s}}});
+}
+
 }  // namespace
 
 Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind)
+{
+    Layering layering;
+    layering.arm_a_behind = arm_a_behind;
+    return add_person(sb, tag, look, layering);
+}
+
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, const Layering& layering)
 {
     sb.picture(tag + "torso", draw_torso(look));
     sb.picture(tag + "head", draw_head(look));
     sb.picture(tag + "uarm", draw_upper_arm(look));
     sb.picture(tag + "farm", draw_forearm(look));
-    sb.picture(tag + "leg", draw_leg(look));
+    const std::string leg = look.knees ? tag + "thigh" : tag + "leg";
+    if (look.knees) {
+        sb.picture(leg, draw_thigh(look));
+        sb.picture(tag + "shin", draw_shin(look));
+    } else {
+        sb.picture(leg, draw_leg(look));
+    }
     Person p;
-    if (arm_a_behind) {
+    auto arm_a = [&] {
         p.ua = sb.object(tag + "uarm");
         p.fa = sb.object(tag + "farm");
-    }
-    p.la = sb.object(tag + "leg");
-    p.lb = sb.object(tag + "leg");
+    };
+    auto leg_b = [&] {
+        p.lb = sb.object(leg);
+        if (look.knees) p.sb = sb.object(tag + "shin");
+    };
+    if (layering.arm_a_behind) arm_a();
+    p.la = sb.object(leg);
+    if (look.knees) p.sa = sb.object(tag + "shin");
+    if (layering.between) layering.between();
+    if (!layering.leg_b_over_torso) leg_b();
     p.torso = sb.object(tag + "torso");
-    if (!arm_a_behind) {
-        p.ua = sb.object(tag + "uarm");
-        p.fa = sb.object(tag + "farm");
-    }
+    if (layering.leg_b_over_torso) leg_b();
+    if (!layering.arm_a_behind) arm_a();
     p.head = sb.object(tag + "head");
     p.ub = sb.object(tag + "uarm");
     p.fb = sb.object(tag + "farm");
@@ -247,7 +287,29 @@ Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& lo
     sb.joint(p.figure, p.fb, "elbow", p.ub, "elbow");
     sb.joint(p.figure, p.la, "hip", p.torso, "hip_a");
     sb.joint(p.figure, p.lb, "hip", p.torso, "hip_b");
+    if (look.knees) {
+        sb.joint(p.figure, p.sa, "knee", p.la, "knee");
+        sb.joint(p.figure, p.sb, "knee", p.lb, "knee");
+    }
     return p;
+}
+
+LimbTurns reach(Vec2 root, Vec2 target, Vec2 upper, Vec2 lower, int bend)
+{
+    // Angles in radians here, measured as the show turns: 0 points down, positive turns clockwise
+    // on the screen, so a direction (x, y) lies at atan2(-x, y).
+    auto heading = [](Vec2 v) { return std::atan2(-v.x, v.y); };
+    const double l1 = length(upper), l2 = length(lower);
+    const double d = std::clamp(length(target - root), std::fabs(l1 - l2) + 1e-6, l1 + l2 - 1e-6);
+    const double at_root = std::acos(std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0, 1.0));
+    const double upper_dir = heading(target - root) + bend * at_root;
+    const Vec2 middle = root + Vec2{-std::sin(upper_dir), std::cos(upper_dir)} * l1;
+    const double lower_dir = heading(target - middle);
+    const double to_units = 256 / (2 * pi);
+    const double up = (upper_dir - heading(upper)) * to_units;
+    double rel = (lower_dir - heading(lower)) * to_units - up;
+    rel -= 256 * std::round(rel / 256);
+    return {up, rel};
 }
 
 void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& prop_point, int piece_slot,
@@ -261,6 +323,7 @@ void pose_person(Frame& f, const Person& person, Vec2 hips, const PersonPose& po
 {
     std::vector<double> a = {pose.lean, pose.head, pose.ua, pose.fa, pose.ub, pose.fb,
                              pose.la - pose.lean, pose.lb - pose.lean};
+    if (person.sa) a.insert(a.end(), {pose.ka, pose.kb});
     for (int k = 0; k < person.extra_pieces; ++k) a.push_back(k < static_cast<int>(pose.extra.size()) ? pose.extra[k] : 0.0);
     f.pose(person.figure, hips, a);
 }

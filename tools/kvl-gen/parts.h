@@ -1,5 +1,6 @@
 // parts.h -- the jointed people of the show: their drawn pieces and how they are rigged and posed.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,29 +21,53 @@ struct PersonLook {
     bool glasses = false;
     bool trousers = false;    // a short jacket over trouser legs instead of a long dress
     bool long_sleeves = false;
+    bool knees = false;       // legs of two pieces, thigh and shin, that bend at the knee
+    bool side_on = false;     // seen from the side: both legs hang from the middle of the hips
     double look = 0;          // where the eyes look, -1 (screen left) to 1 (screen right)
     bool smile_open = false;
 };
 
 // The slots of a person and its figure. Pieces are added torso first, then head, arm a (screen
-// left: upper, fore), arm b, leg a, leg b; props joined later follow in the order added.
+// left: upper, fore), arm b, leg a, leg b, then with knees shin a and shin b (la and lb are then
+// the thighs); props joined later follow in the order added.
 struct Person {
     int figure = -1;
     int torso = 0, head = 0, ua = 0, fa = 0, ub = 0, fb = 0, la = 0, lb = 0;
+    int sa = 0, sb = 0;      // shins, 0 without knees
     int extra_pieces = 0;
 };
 
-// Turns in 1/256 of a turn. Arms and the head turn relative to the torso; legs are given as
-// their turn on the screen (0 = straight down) whatever the torso does.
+// Turns in 1/256 of a turn. Arms and the head turn relative to the torso; legs (thighs) are given
+// as their turn on the screen (0 = straight down) whatever the torso does, shins relative to
+// their thigh.
 struct PersonPose {
-    double lean = 0, head = 0, ua = 0, fa = 0, ub = 0, fb = 0, la = 0, lb = 0;
+    double lean = 0, head = 0, ua = 0, fa = 0, ub = 0, fb = 0, la = 0, lb = 0, ka = 0, kb = 0;
     std::vector<double> extra;   // props, relative to their parent piece
 };
 
-// Draws the pieces as pictures named tag + "torso", "head", "uarm", "farm", "leg" and adds the
-// objects in drawing order: legs, torso, arm a, head, arm b (arm a behind the torso when
-// arm_a_behind). The torso's pivot is the middle of the hips.
+// How a person's pieces are layered among the scene's other objects.
+struct Layering {
+    bool arm_a_behind = false;       // arm a before everything else of the person
+    bool leg_b_over_torso = false;   // leg b after the torso, as a rider's near leg over her skirt
+    std::function<void()> between;  // adds objects that go between leg a and the rest
+};
+
+// Draws the pieces as pictures named tag + "torso", "head", "uarm", "farm" and "leg" (with knees
+// "thigh" and "shin") and adds the objects in drawing order: leg a, whatever `between` adds, leg
+// b, torso, arm a, head, arm b, changed as the layering says. The torso's pivot is the middle of
+// the hips; the legs' pictures carry "hip" and "foot" (the ball of the foot).
+Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, const Layering& layering);
 Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind = false);
+
+// The turns that bring the end of a two-piece limb to `target`. `upper` and `lower` run from the
+// root to the middle joint and from there to the end, as the pieces' pictures lie unturned.
+// Results are the show's angles: the upper piece's turn on the screen and the lower piece's turn
+// relative to it. `bend` (+1 or -1) picks on which side of the line from root to target the
+// middle joint goes; a target out of reach is met as nearly as the limb allows.
+struct LimbTurns {
+    double upper = 0, lower = 0;
+};
+LimbTurns reach(Vec2 root, Vec2 target, Vec2 upper, Vec2 lower, int bend);
 // Joins a prop (an object already added) to a piece of the person at that piece's anchor.
 void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& prop_point, int piece_slot,
           const std::string& anchor);

@@ -7,60 +7,20 @@
 #include <cstring>
 #include <stdexcept>
 
-const ScheduleRow schedule_rows[schedule_rows_total] = {
-    {0, 0, 0},     {11, 0, 11},   {19, 1, 0},    {21, 1, 4},    {26, 1, 10},   {33, 2, 0},
-    {53, 2, 23},   {55, 3, 0},    {71, 3, 23},   {73, 4, 0},    {87, 4, 23},   {89, 5, 0},
-    {102, 5, 23},  {104, 6, 0},   {116, 6, 23},  {118, 7, 0},   {128, 7, 21},  {130, 8, 0},
-    {140, 8, 23},  {142, 9, 0},   {145, 9, 7},   {150, 10, 0},  {153, 10, 4},  {164, 11, 0},
-    {165, 11, 1},  {170, 12, 0},
-};
-
-const char* const show_animation_names[show_animation_count] = {
-    "fanclub", "buchty", "baba1", "baba2", "baba3", "baba4",
-    "baba56",  "nugeta", "baba7", "formule", "konec", "roruve",
-};
+#include "ani_file.h"
 
 double show_time_of_frame(int index, double frame, int frame_count)
 {
-    for (int i = 0; i + 1 < schedule_rows_total; ++i) {
-        const ScheduleRow& r = schedule_rows[i];
+    for (int i = 0; i + 1 < schedule_row_count; ++i) {
+        const ScheduleEntry& r = show_schedule[i];
         if (r.animation != index) continue;
-        const ScheduleRow& next = schedule_rows[i + 1];
+        const ScheduleEntry& next = show_schedule[i + 1];
         const double end = next.animation == index ? next.frame : frame_count;
         const bool last = next.animation != index;
         if (frame >= r.frame && (frame < end || (last && frame <= end)))
-            return r.time + (frame - r.frame) / (end - r.frame) * (next.time - r.time);
+            return r.time + (frame - r.frame) / (end - r.frame) * (static_cast<double>(next.time) - r.time);
     }
     throw std::logic_error("frame outside the schedule of animation " + std::to_string(index));
-}
-
-int largest_scheduled_frame(int index)
-{
-    int largest = 0;
-    for (const ScheduleRow& r : schedule_rows)
-        if (r.animation == index) largest = std::max(largest, static_cast<int>(r.frame));
-    return largest;
-}
-
-double scene_start(int index)
-{
-    for (const ScheduleRow& r : schedule_rows)
-        if (r.animation == index) return r.time;
-    return 0;
-}
-
-double scene_end(int index)
-{
-    for (int i = 0; i + 1 < schedule_rows_total; ++i)
-        if (schedule_rows[i].animation == index && schedule_rows[i + 1].animation != index)
-            return schedule_rows[i + 1].time;
-    return 0;
-}
-
-int square_side(int w, int h)
-{
-    const int m = std::max(w, h);
-    return m + m / 2;
 }
 
 namespace {
@@ -71,7 +31,7 @@ double turn_centre(int s) { return s / 2 + 0.5; }
 
 Vec2 square_offset(const Picture& p)
 {
-    const int s = square_side(p.img.w, p.img.h);
+    const int s = animation_square_side(p.img.w, p.img.h);
     return {static_cast<double>((s - p.img.w) / 2), static_cast<double>((s - p.img.h) / 2)};
 }
 
@@ -83,7 +43,7 @@ void Frame::place(int slot, Vec2 world, double angle, Vec2 at)
     Placed& o = slots_[slot - 1];
     assert(!o.placed && "an object placed twice in one moment");
     const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
-    const int s = square_side(pic.img.w, pic.img.h);
+    const int s = animation_square_side(pic.img.w, pic.img.h);
     const double c = turn_centre(s);
     const Vec2 q = at + square_offset(pic);
     const Vec2 top_left = world - Vec2{c, c} - rotate_units(q - Vec2{c, c}, angle);
@@ -102,14 +62,19 @@ void Frame::place(int slot, Vec2 world, double angle, const std::string& point)
 
 void Frame::hide(int slot, bool hidden) { slots_[slot - 1].hidden = hidden; }
 
+Vec2 screen_point(const Picture& pic, double x, double y, double angle, Vec2 point)
+{
+    const double c = turn_centre(animation_square_side(pic.img.w, pic.img.h));
+    const Vec2 q = point + square_offset(pic);
+    return Vec2{x + c, y + c} + rotate_units(q - Vec2{c, c}, angle);
+}
+
 Vec2 Frame::where(int slot, const std::string& point) const
 {
     const Placed& o = slots_[slot - 1];
     assert(o.placed);
     const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
-    const double c = turn_centre(square_side(pic.img.w, pic.img.h));
-    const Vec2 q = pic.point(point) + square_offset(pic);
-    return Vec2{o.x + c, o.y + c} + rotate_units(q - Vec2{c, c}, o.angle);
+    return screen_point(pic, o.x, o.y, o.angle, pic.point(point));
 }
 
 double Frame::turn_of(int slot) const { return slots_[slot - 1].angle; }
@@ -149,14 +114,14 @@ void Frame::pose(int figure, Vec2 root, const std::vector<double>& angles)
 SceneBuilder::SceneBuilder(int index, int frame_count, const ScenePalette& palette)
 {
     scene_.index = index;
-    scene_.name = show_animation_names[index];
+    scene_.name = show_animation_folder(index);
     scene_.frame_count = frame_count;
     scene_.palette = palette;
 }
 
 void SceneBuilder::picture(const std::string& name, const Picture& picture)
 {
-    assert(!name.empty() && name.size() <= 9);
+    assert(!name.empty() && name.size() <= std::size_t(ani_name_size));
     scene_.pictures[name] = picture;
 }
 
@@ -236,32 +201,20 @@ Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)
 
 std::vector<std::uint8_t> encode_ani(const Scene& scene)
 {
-    std::vector<std::uint8_t> out;
-    auto put_u16 = [&](unsigned v) {
-        out.push_back(v & 0xFF);
-        out.push_back((v >> 8) & 0xFF);
-    };
-    auto put_f32 = [&](float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        for (int i = 0; i < 4; ++i) out.push_back((u >> (8 * i)) & 0xFF);
-    };
-    auto put_name = [&](const std::string& s, std::size_t field) {
-        assert(s.size() <= field);
-        for (std::size_t i = 0; i < field; ++i) out.push_back(i < s.size() ? s[i] : 0);
-    };
-    assert(scene.name.size() <= 8);
-    put_name(scene.name, 9);
-    put_u16(static_cast<unsigned>(scene.frame_count));
-    put_u16(static_cast<unsigned>(scene.objects.size() + 1));
+    AniFile file;
+    assert(scene.name.size() < std::size_t(ani_folder_size));
+    std::memcpy(file.folder, scene.name.data(), scene.name.size());
+    file.frame_count = static_cast<std::uint16_t>(scene.frame_count);
+    file.object_count = static_cast<std::uint16_t>(scene.objects.size() + 1);
     for (const SceneObject& o : scene.objects) {
-        put_name(o.name, 9);
-        put_u16(0);
-        put_u16(0);
-        for (float v : o.x) put_f32(v);
-        for (float v : o.y) put_f32(v);
-        for (float v : o.angle) put_f32(v);
-        for (std::uint8_t h : o.hidden) out.push_back(h);
+        AniRecord r;
+        assert(o.name.size() <= std::size_t(ani_name_size));
+        std::memcpy(r.name, o.name.data(), o.name.size());
+        for (float v : o.x) r.x.push_back(ani_float_bits(v));
+        for (float v : o.y) r.y.push_back(ani_float_bits(v));
+        for (float v : o.angle) r.angle.push_back(ani_float_bits(v));
+        r.hidden = o.hidden;
+        file.objects.push_back(std::move(r));
     }
-    return out;
+    return ani_file_encode(file);
 }

@@ -7,29 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "anim/animation.h"
 #include "draw.h"
+#include "driver/show_data.h"
 #include "geom.h"
 #include "palette.h"
+#include "staging.h"
 
-// The show's schedule: from `time` on, animation `animation` runs linearly from `frame` toward the
-// next row's frame (same animation) or toward its frame count (next row of another animation).
-struct ScheduleRow {
-    double time;
-    int animation;
-    double frame;
-};
-constexpr int schedule_rows_total = 26;
-extern const ScheduleRow schedule_rows[schedule_rows_total];
-constexpr int show_animation_count = 12;
-extern const char* const show_animation_names[show_animation_count];   // "fanclub", ...
-
-// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`.
+// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`, by
+// the show's schedule.
 double show_time_of_frame(int index, double frame, int frame_count);
-// Largest frame number a schedule row names for the animation.
-int largest_scheduled_frame(int index);
-// Show times at which the animation starts and stops being current.
-double scene_start(int index);
-double scene_end(int index);
 
 struct SceneObject {
     std::string name;                    // object name = picture name, at most 9 characters
@@ -63,6 +50,7 @@ struct Scene {
     std::vector<SceneObject> objects;    // objects[k - 1] is slot k
     std::vector<Joint> joints;
     std::vector<FigureInfo> figures;
+    Staging staging;
 };
 
 // What the motion function sees at one sampled moment and the calls it makes: every object must
@@ -120,6 +108,7 @@ public:
     void joint(int figure, int slot, const std::string& pivot, int parent_slot, const std::string& anchor);
 
     Scene build(const std::function<void(Frame&)>& motion);
+    Staging& staging() { return scene_.staging; }
 
 private:
     friend class Frame;
@@ -138,8 +127,9 @@ private:
     std::vector<Rig> rigs_;
 };
 
-// The side of the square a picture of w x h gets in the show, and where the picture sits in it.
-int square_side(int w, int h);
+// Where the picture point `point` of an object lands on the screen when its square's top-left
+// corner is at (x, y) and it is turned by `angle`.
+Vec2 screen_point(const Picture& picture, double x, double y, double angle, Vec2 point);
 
 // The .ani bytes of a scene.
 std::vector<std::uint8_t> encode_ani(const Scene& scene);

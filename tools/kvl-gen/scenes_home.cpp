@@ -5,6 +5,7 @@
 #include "motion.h"
 #include "parts.h"
 #include "media.h"
+#include "scenery.h"
 #include "scenes.h"
 
 namespace {
@@ -38,23 +39,57 @@ Picture draw_window(int frame, int sky, int cloud)
 
 }  // namespace
 
+// The baker's cascade: three buns, a throw on every beat from 26 s, the hands taking turns. A bun
+// thrown from one hand's inner point flies one second, high over his hat, to the other hand's
+// outer point, and is carried half a second in a scoop back to that hand's inner point to be
+// thrown again.
+struct Cascade {
+    static constexpr double start = 26, throw_every = beat, flight = 2 * beat, last_throw = 30;
+    static constexpr int balls = 3;
+    // Throw i leaves from hand i % 2 (0 the screen-left hand) at start + i * throw_every and
+    // carries ball i % balls.
+    static double throw_time(int i) { return start + i * throw_every; }
+    static int throws() { return static_cast<int>((last_throw - start) / throw_every) + 1; }
+};
+
 Scene scene_buchty()
 {
-    enum { skin, hair, chef, red, trousers, shoes, dough, wood, tile, blush, steel, jam };
+    enum { skin, hair, chef, red, trousers, shoes, dough, wood, tile, blush, steel, jam, glaze, terracotta };
     const ScenePalette pal = make_palette({{240, 188, 150}, {110, 70, 40}, {246, 242, 230}, {215, 50, 50},
                                            {70, 82, 120}, {70, 45, 30}, {228, 150, 60}, {165, 104, 58},
-                                           {95, 160, 210}, {240, 120, 120}, {150, 152, 165}, {190, 30, 70}},
-                                          {52, 26, 16});
+                                           {95, 160, 210}, {240, 120, 120}, {150, 152, 165}, {190, 30, 70},
+                                           {128, 196, 186}, {196, 104, 70}},
+                                          {52, 26, 16}, {240, 220, 178});
     SceneBuilder sb(1, scene_frame_count(1), pal);
+    sb.staging().setting = Setting::room;
+
+    // The bakery: glazed tiles up to the baker's chest, a terracotta floor, and the counter he
+    // stands behind, which is drawn over him.
+    constexpr int tiles_top = 380, floor_top = 500;
+    Canvas room = scenery_canvas();
+    Layers wall{{rounded_box({400, (tiles_top + floor_top) / 2.0}, {410, (floor_top - tiles_top) / 2.0}, 0), no_outline(mat(glaze, ramp_mid + 1))}};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 27; ++i)
+            wall.push_back({rounded_box({15 + 30.0 * i + 15 * (j % 2), tiles_top + 15 + 30.0 * j}, {13.5, 13.5}, 3),
+                            no_outline(mat(glaze, ramp_mid + ((i + j) % 3 == 0 ? 3 : 2)))});
+    wall.push_back({rounded_box({400, tiles_top + 2.0}, {410, 4}, 1), mat(glaze, ramp_mid - 2)});
+    wall.push_back({rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(terracotta, ramp_mid))});
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 20; ++i)
+            if ((i + j) % 2)
+                wall.push_back({rounded_box({20 + 40.0 * i, floor_top + 13 + 26.0 * j}, {20, 13}, 0), no_outline(mat(terracotta, ramp_mid - 2))});
+    wall.push_back({rounded_box({400, floor_top + 2.0}, {410, 5}, 1), mat(wood, ramp_mid - 2)});
+    paint_layers(room, wall);
+    Canvas counter = scenery_canvas();
+    paint_layers(counter, {{rounded_box({400, 469}, {165, 14}, 4), mat(wood, ramp_mid + 1)},
+                           {rounded_box({400, 541}, {155, 60}, 3), mat(wood, ramp_mid - 1)},
+                           {rounded_box({325, 519}, {65, 26}, 3), mat(wood, ramp_mid)},
+                           {rounded_box({475, 519}, {65, 26}, 3), mat(wood, ramp_mid)},
+                           {rounded_box({400, 577}, {140, 20}, 3), mat(wood, ramp_mid)},
+                           {circle({325, 519}, 5), mat(steel)},
+                           {circle({475, 519}, 5), mat(steel)}});
 
     sb.picture("window", draw_window(wood, tile, chef));
-    Layers clock{{circle({0, 0}, 40), mat(steel, ramp_mid + 1)}, {circle({0, 0}, 33), mat(chef, ramp_mid + 2)}};
-    for (int k = 0; k < 12; ++k) {
-        const Vec2 d = rotate_units({0, -27}, k * 256.0 / 12);
-        clock.push_back({circle(d, k % 3 ? 1.6 : 3.0), flat(ink)});
-    }
-    sb.picture("clock", picture_of(clock));
-    sb.picture("hand", picture_of({{capsule({0, 4}, {0, -26}, 3.5, 2), mat(red)}}, {{"axle", {0, 0}}}));
     Layers shelf{{rounded_box({0, 18}, {95, 6}, 2), mat(wood)}};
     for (int k = 0; k < 4; ++k) {
         const double x = -70 + 46 * k;
@@ -62,12 +97,26 @@ Scene scene_buchty()
         shelf.push_back({rounded_box({x, -22}, {16, 5}, 2), mat(k % 2 ? red : steel)});
         shelf.push_back({rounded_box({x, 0}, {10, 7}, 2), no_outline(mat(chef, ramp_mid + 3))});
     }
-    sb.picture("shelf", picture_of(shelf));
+    // The clock hangs above the shelf, in the same picture.
+    shelf.push_back({circle({5, -90}, 40), mat(steel, ramp_mid + 1)});
+    shelf.push_back({circle({5, -90}, 33), mat(chef, ramp_mid + 2)});
+    for (int k = 0; k < 12; ++k) {
+        const Vec2 d = rotate_units({0, -27}, k * 256.0 / 12) + Vec2{5, -90};
+        shelf.push_back({circle(d, k % 3 ? 1.6 : 3.0), flat(ink)});
+    }
+    sb.picture("shelf", picture_of(shelf, {{"clock", {5, -90}}}));
+    sb.picture("hand", picture_of({{capsule({0, 4}, {0, -26}, 3.5, 2), mat(red)}}, {{"axle", {0, 0}}}));
+    Layers basket{{polygon({{-50, -10}, {50, -10}, {38, 30}, {-38, 30}}, 4), mat(dough, ramp_mid - 2)}};
+    for (int k = 0; k < 4; ++k)
+        basket.push_back({rounded_box({0, -2.0 + 9 * k}, {48.0 - 3 * k, 1.5}, 1), no_outline(mat(dough, ramp_mid - 4))});
+    basket.push_back({rounded_box({0, -12}, {54, 5}, 3), mat(dough, ramp_mid - 1)});
+    sb.picture("basket", picture_of(basket, {{"rim", {0, -12}}, {"bottom", {0, 34}}}));
+    sb.picture("bun", draw_bun(dough, chef));
 
+    const std::vector<int> walls = add_scenery(sb, "bakery", cut_scenery(room));
     const int window = sb.object("window");
-    const int clock_face = sb.object("clock");
-    const int clock_hand = sb.object("hand");
     const int shelf_slot = sb.object("shelf");
+    const int clock_hand = sb.object("hand");
 
     PersonLook baker;
     baker.head = HeadKind::chef;
@@ -84,75 +133,106 @@ Scene scene_buchty()
     baker.smile_open = true;
     baker.scale = 1.3;
     Person p = add_person(sb, "", baker);
+    const int counter_slot = add_scenery(sb, "counter", cut_scenery(counter, {230, 570}))[0];
 
-    Layers table{{rounded_box({0, 0}, {165, 14}, 4), mat(wood, ramp_mid + 1)},
-                 {rounded_box({0, 72}, {155, 60}, 3), mat(wood, ramp_mid - 1)},
-                 {rounded_box({-75, 50}, {65, 26}, 3), mat(wood, ramp_mid)},
-                 {rounded_box({75, 50}, {65, 26}, 3), mat(wood, ramp_mid)},
-                 {rounded_box({0, 108}, {140, 20}, 3), mat(wood, ramp_mid)},
-                 {circle({-75, 50}, 5), mat(steel)},
-                 {circle({75, 50}, 5), mat(steel)}};
-    sb.picture("table", picture_of(table, {{"top", {0, -14}}}));
-    const int table_slot = sb.object("table");
-    Layers basket{{polygon({{-50, -10}, {50, -10}, {38, 30}, {-38, 30}}, 4), mat(dough, ramp_mid - 2)}};
-    for (int k = 0; k < 4; ++k)
-        basket.push_back({rounded_box({0, -2.0 + 9 * k}, {48.0 - 3 * k, 1.5}, 1), no_outline(mat(dough, ramp_mid - 4))});
-    basket.push_back({rounded_box({0, -12}, {54, 5}, 3), mat(dough, ramp_mid - 1)});
-    sb.picture("basket", picture_of(basket, {{"rim", {0, -12}}}));
-
-    sb.picture("bun", draw_bun(dough, chef));
     std::vector<int> buns;
     for (int k = 0; k < 5; ++k) buns.push_back(sb.object("bun"));
     const int basket_slot = sb.object("basket");
+    const Picture &torso = sb.picture("torso"), &uarm = sb.picture("uarm"), &farm = sb.picture("farm");
+    const Vec2 uarm_v = uarm.point("elbow") - uarm.point("shoulder"), farm_v = farm.point("hand") - farm.point("elbow");
+    const Vec2 basket_at{655, 590 - (sb.picture("basket").point("bottom").y - sb.picture("basket").point("rim").y)};
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, walls);
         f.place(window, {170, 190}, 0);
         f.place(shelf_slot, {640, 150}, 0);
-        f.place(clock_face, {645, 60 + 0.0}, 0);
-        f.place(clock_hand, {645, 60}, 8 + 256 * (t - 19) / 7.0, "axle");
+        f.place(clock_hand, f.where(shelf_slot, "clock"), 8 + 256 * (t - 19) / 7.0, "axle");
 
-        // 19-21 s: the baker rises from behind the table; 21-26 s: shows off, arms up and down;
-        // from 26 s: juggles the buns on the beat.
+        // 19-21 s: the baker rises from behind the counter; 21-25 s: three buns hop out of the
+        // basket into his hands and he shows them off; 26-31 s: he juggles them; then he tosses
+        // them back into the basket one by one and throws up his arms.
         const double rise = smooth(t, 19, 21);
         const Vec2 hips{400, lerp(800, 470, rise)};
-        const double show = smooth(t, 21, 23.5) - smooth(t, 23.5, 26);
-        const double juggle = smooth(t, 26, 26.8);
+        const double show = smooth(t, 21.5, 23.5) - smooth(t, 23.5, 25.5);
+        const double juggle = smooth(t, 24.3, 26) - smooth(t, 31.9, 32.5);
+        const double cheer = smooth(t, 32.2, 32.8);
         PersonPose pose;
-        pose.lean = 4 * wave(t, 4) * (1 - juggle) + 3 * wave(t, 4 * beat) * juggle;
-        pose.head = -6 * wave(t, 5) + 8 * juggle * wave(t, 2 * beat, 0.25);
-        const double bob_a = hop(t, 2 * beat), bob_b = hop(t, 2 * beat, 0.5);
-        pose.ua = 20 + 70 * show + juggle * (28 + 12 * bob_a);
-        pose.fa = 10 + 40 * show + juggle * (50 - 30 * bob_a);
-        pose.ub = -20 - 70 * show - juggle * (28 + 12 * bob_b);
-        pose.fb = -10 - 40 * show - juggle * (50 - 30 * bob_b);
+        pose.lean = 4 * wave(t, 4) * (1 - juggle) + 2 * wave(t, 4 * beat) * juggle;
+        pose.head = -6 * wave(t, 5) + 6 * juggle * wave(t, 2 * beat, 0.25);
+        pose.ua = 24 + 60 * show + 80 * cheer;
+        pose.fa = 40 - 10 * show - 40 * cheer;
+        pose.ub = -24 - 60 * show - 80 * cheer;
+        pose.fb = -40 + 10 * show + 40 * cheer;
         pose.la = -4;
         pose.lb = 4;
-        pose_person(f, p, hips, pose);
-        f.place(table_slot, {400, 462}, 0, "top");
 
-        const Vec2 rim{660, 440};
-        f.place(basket_slot, rim, 0, "rim");
-        // The buns wait in the basket, hop into the air one by one at 21 s, circle over the
-        // baker's head while he juggles, and drop back into the basket at the end.
-        const Vec2 hand_a = f.where(p.fa, "hand"), hand_b = f.where(p.fb, "hand");
-        const Vec2 centre = (hand_a + hand_b) * 0.5 + Vec2{0, -25};
-        for (std::size_t k = 0; k < buns.size(); ++k) {
-            const Vec2 rest = rim + Vec2{-34 + 17.0 * k, -6.0 - 4 * (k % 2)};
-            const double theta = 2 * pi * ((t - 26) / 2.5 + k / 5.0);
-            const double rx = std::max(60.0, std::fabs(hand_b.x - hand_a.x) * 0.5 + 10);
-            // High arcs over the head, low passes through the hands.
-            const double s_theta = std::sin(theta);
-            const Vec2 loop = centre + Vec2{rx * std::cos(theta), (s_theta < 0 ? 190 : 25) * s_theta};
-            const double in = smooth(t, 21.0 + 0.3 * k, 24.6 + 0.3 * k);
-            const double out = smooth(t, 31.0 + 0.3 * k, 32.4 + 0.3 * k);
-            const Vec2 hold = hand_a + (hand_b - hand_a) * (k / 4.0) + Vec2{0, -30};
-            Vec2 at = lerp(rest, hold, in);
-            at = lerp(at, loop, juggle);
-            at = lerp(at, rest, out);
-            at.y -= 120 * std::sin(pi * in) * (1 - juggle) + 90 * std::sin(pi * out);
-            const double spin = 256 * (in + 2 * out) + juggle * (1 - out) * 256 * (t - 26) / 1.5 * (k % 2 ? 1 : -1);
-            f.place(buns[k], at, spin);
+        // Each hand's inner point, where it throws, and outer point, where it catches; in one
+        // second it throws, moves out, catches and scoops the bun back in.
+        auto hand_at = [&](int side, double when) {
+            const double sign = side ? 1 : -1;
+            const Vec2 inner{400 + sign * 80, 428}, outer{400 + sign * 122, 420};
+            // Before the first throw both hands wait where the cascade begins.
+            const double phase = std::max(when, Cascade::start) - Cascade::start - side * Cascade::throw_every;
+            const double u = phase - std::floor(phase);
+            if (u < 0.5) return lerp(inner, outer, smooth(u, 0, 0.5)) + Vec2{0, -10 * std::sin(2 * pi * u)};
+            return lerp(outer, inner, smooth(u, 0.5, 1)) + Vec2{0, 24 * std::sin(2 * pi * (u - 0.5))};
+        };
+        for (int side = 0; side < 2; ++side) {
+            const char* shoulder = side ? "shoulder_b" : "shoulder_a";
+            const Vec2 from = hips + rotate_units(torso.point(shoulder) - torso.point("hips"), pose.lean);
+            const LimbTurns arm = reach(from, hand_at(side, t), uarm_v, farm_v, side ? -1 : 1);
+            double& upper = side ? pose.ub : pose.ua;
+            double& lower = side ? pose.fb : pose.fa;
+            upper = lerp(upper, arm.upper - pose.lean, juggle);
+            lower = lerp(lower, arm.lower, juggle);
+        }
+        pose_person(f, p, hips, pose);
+        place_scenery(f, {counter_slot});
+        f.place(basket_slot, basket_at, 0, "rim");
+
+        // Where each bun is: resting in the basket, hopping to a hand, held (a second bun in the
+        // same hand sits beside the first), flying from hand to hand, or tossed back.
+        const Vec2 hands[2] = {f.where(p.fa, "hand"), f.where(p.fb, "hand")};
+        const Vec2 on_fist{0, -18};
+        for (int k = 0; k < 5; ++k) {
+            const Vec2 rest = basket_at + Vec2{-34 + 17.0 * k, -8.0 - 4 * (k % 2)};
+            if (k >= Cascade::balls) {
+                f.place(buns[k], rest, 0);
+                continue;
+            }
+            // The hand holding the bun, -1 while it is in the air.
+            auto holder = [&](double when) {
+                int hand = k % 2;
+                for (int i = k; i < Cascade::throws(); i += Cascade::balls) {
+                    const double thrown = Cascade::throw_time(i);
+                    if (when < thrown) break;
+                    if (when < thrown + Cascade::flight) return -1;
+                    hand = 1 - i % 2;
+                }
+                return hand;
+            };
+            const int hand = holder(t);
+            Vec2 at;
+            // The buns turn steadily, once a cycle, so their turning has no jolt at a catch.
+            const double spin = 256 * std::max(0.0, t - Cascade::start) / (Cascade::balls * Cascade::throw_every);
+            if (hand >= 0) {
+                // Two buns in one hand: the one waiting for its turn sits a little outward.
+                const bool second = (k == 2 && t < Cascade::throw_time(2)) || (k == 0 && t > Cascade::throw_time(Cascade::throws()));
+                at = hands[hand] + on_fist + Vec2{second ? (hand ? 18.0 : -18.0) : 0.0, second ? 6.0 : 0.0};
+            } else {
+                int i = k;
+                while (Cascade::throw_time(i + Cascade::balls) <= t) i += Cascade::balls;
+                const double thrown = Cascade::throw_time(i), u = (t - thrown) / Cascade::flight;
+                const int from = i % 2;
+                const Vec2 a = hand_at(from, thrown) + on_fist, b = hand_at(1 - from, thrown + Cascade::flight) + on_fist;
+                at = lerp(a, b, u) + Vec2{0, -200 * 4 * u * (1 - u)};
+            }
+            const double hop_in = smooth(t, 21.0 + 0.35 * k, 24.4 + 0.35 * k);
+            at = lerp(rest, at, hop_in) + Vec2{0, -280 * std::sin(pi * hop_in)};
+            const double toss = smooth(t, 31.2 + 0.35 * k, 32.2 + 0.35 * k);
+            at = lerp(at, rest, toss) + Vec2{0, -110 * std::sin(pi * toss)};
+            f.place(buns[k], at, spin + 256 * (hop_in + toss));
         }
     });
 }
@@ -194,11 +274,11 @@ Picture draw_rocker(int wood)
     for (int side = -1; side <= 1; side += 2) L.push_back({capsule({side * 52.0, 30}, {side * 56.0, 88}, 6), mat(wood)});
     std::vector<Vec2> runner;
     for (int k = 0; k <= 12; ++k) {
-        const double a = pi * (0.3 + 0.4 * k / 12.0);
+        const double a = pi * (0.33 + 0.34 * k / 12.0);
         runner.push_back({std::cos(a) * 190, -100 + std::sin(a) * 192});
     }
     L.push_back({stroke(runner, 6), mat(wood, ramp_mid + 1)});
-    return picture_of(L, {{"base", {0, 92}}, {"seat", {0, 24}}}, 1.2);
+    return picture_of(L, {{"base", {0, 92}}, {"seat", {0, 24}}}, 1.08);
 }
 
 struct Cat {
@@ -254,10 +334,22 @@ Scene scene_baba2()
                                            {105, 90, 115}, {120, 45, 45}, {150, 72, 42}, {255, 120, 30},
                                            {255, 225, 90}, {172, 72, 60}, {238, 140, 50}, {240, 80, 145},
                                            {140, 128, 125}, {240, 120, 120}, {120, 210, 90}},
-                                          {40, 16, 24});
+                                          {40, 16, 24}, {128, 84, 80});
     SceneBuilder sb(3, scene_frame_count(3), pal);
+    sb.staging().setting = Setting::room;
 
-    sb.picture("fireplace", draw_fireplace(brick, stone, fire));
+    // The sitting room at dusk: wallpaper, floorboards, a rug under the rocker, and the
+    // fireplace, all still.
+    constexpr int floor_top = 520;
+    Canvas room = scenery_canvas();
+    Layers walls;
+    walls.push_back({rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 4))});
+    for (int k = 0; k < 5; ++k) walls.push_back({rounded_box({400, floor_top + 8 + 18.0 * k}, {410, 0.8}, 0), flat(ramp_index(wood, 2))});
+    walls.push_back({rounded_box({400, floor_top + 2.0}, {410, 5}, 1), mat(wood, ramp_mid - 1)});
+    walls.push_back({ellipse({420, 584}, 190, 22), mat(yarn, ramp_mid - 3)});
+    walls.push_back({ellipse({420, 584}, 160, 15), no_outline(mat(shawl, ramp_mid - 2))});
+    paint_layers(room, walls);
+    stamp(room, draw_fireplace(brick, stone, fire), {150, 566}, "hearth");
     sb.picture("flame", draw_flame(fire, flame, 1.0));
     sb.picture("rocker", draw_rocker(wood));
     sb.picture("needle", picture_of({{capsule({0, -46}, {0, 30}, 2.2, 1.4), flat(grey_index(10), ink)},
@@ -271,8 +363,8 @@ Scene scene_baba2()
                      {polygon({{-22, 44}, {0, 18}, {22, 44}}, 2), mat(dress, ramp_mid - 2)}};
     sb.picture("portrait", picture_of(frame_pic));
 
+    const std::vector<int> parlour = add_scenery(sb, "room", cut_scenery(room));
     const int portrait = sb.object("portrait");
-    const int hearth = sb.object("fireplace");
     const int flame_a = sb.object("flame");
     const int chair = sb.object("rocker");
 
@@ -300,10 +392,12 @@ Scene scene_baba2()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double end = smooth(t, 71, 71.6);   // the last two seconds: the pounce
-        f.place(portrait, {690, 130}, 3 * wave(t, 7) + end * 20 * wave(t - 71, 4 * beat));
-        f.place(hearth, {150, 566}, 0, "hearth");
+        place_scenery(f, parlour);
+        // The portrait jumps on its nail at the pounce and the flame flickers up and down, neither
+        // turning, so each costs the show a plain copy.
+        f.place(portrait, {690, 130 - end * 8 * hop(t - 71, 2 * beat)}, 0);
         const double flicker = (1 - end) * wave(t, 2.9) + end * wave(t, 4.0 / 12.5);
-        f.place(flame_a, {150, 550}, 8 * flicker, "base");
+        f.place(flame_a, {150, 550 + 3 * flicker}, 0, "base");
 
         const double rock = 7 * wave(t, 4.4) * (1 - end) + end * 14 * wave(t - 71, 4 * beat);
         f.place(chair, {390, 584}, rock, "base");
@@ -390,8 +484,30 @@ Scene scene_nugeta()
                                            {246, 246, 246}, {222, 62, 62}, {112, 60, 30}, {202, 142, 72},
                                            {250, 236, 202}, {222, 42, 42}, {202, 222, 236}, {202, 132, 62},
                                            {202, 206, 216}, {240, 128, 120}, {232, 182, 52}},
-                                          {42, 18, 10});
+                                          {42, 18, 10}, {236, 224, 186});
     SceneBuilder sb(7, scene_frame_count(7), pal);
+    sb.staging().setting = Setting::room;
+
+    // The kitchen: a tiled splashback over the worktop the jar and the plate stand on, and the
+    // floor where the kid stands, all still.
+    constexpr int worktop = 490, floor_top = 540;
+    constexpr double counter_end = 580;
+    Canvas kitchen = scenery_canvas();
+    Layers fitted{{rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(nut, ramp_mid - 2))}};
+    for (int k = 0; k < 4; ++k) fitted.push_back({rounded_box({400, floor_top + 8 + 16.0 * k}, {410, 0.8}, 0), flat(ramp_index(nut, 3))});
+    fitted.push_back({rounded_box({counter_end / 2, 445}, {counter_end / 2 + 10, 45}, 0), no_outline(mat(glass, ramp_mid + 2))});
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 20; ++i)
+            fitted.push_back({rounded_box({15 + 30.0 * i, 415 + 30.0 * j}, {13.5, 13.5}, 2), no_outline(mat(glass, ramp_mid + 3 + (i + j) % 2))});
+    fitted.push_back({rounded_box({counter_end / 2, worktop + 6.0}, {counter_end / 2 + 4, 7}, 3), mat(crust, ramp_mid + 2)});
+    fitted.push_back({rounded_box({counter_end / 2 - 4, (worktop + 605) / 2.0 + 6}, {counter_end / 2 - 4, (600 - worktop) / 2.0}, 2), mat(crust, ramp_mid - 1)});
+    for (int k = 0; k < 4; ++k) {
+        const double x = 72 + 142.0 * k;
+        fitted.push_back({rounded_box({x, 556}, {62, 38}, 4), mat(crust, ramp_mid)});
+        fitted.push_back({rounded_box({x, 526}, {16, 3}, 1.5), mat(knife, ramp_mid + 1)});
+    }
+    paint_layers(kitchen, fitted);
+    const std::vector<int> kitchen_tiles = add_scenery(sb, "kitchen", cut_scenery(kitchen));
 
     sb.picture("jar", draw_jar(glass, choc, label, cream));
     Layers lid_pic{{rounded_box({0, 0}, {56, 16}, 6), mat(lid)}};
@@ -439,18 +555,19 @@ Scene scene_nugeta()
         const double t = f.t;
         const double joy = smooth(t, 128, 128.3);   // the last two seconds
 
-        const Vec2 jar_foot{250, 540};
+        place_scenery(f, kitchen_tiles);
+        const Vec2 jar_foot{250, worktop};
         f.place(jar, jar_foot, -4 * std::exp(-std::pow((t - 119) / 0.7, 2)), "foot");
         // The lid pops at 119 s, turns over twice in the air and lands on the left.
         const double pop = smooth(t, 119, 122);
-        const Vec2 lid_at = lerp(jar_foot + Vec2{0, -172}, Vec2{90, 568}, pop) + Vec2{0, -200 * std::sin(pi * pop)};
+        const Vec2 lid_at = lerp(jar_foot + Vec2{0, -172}, Vec2{84, worktop - 16}, pop) + Vec2{0, -200 * std::sin(pi * pop)};
         f.place(lid_slot, lid_at, -512 * pop);
 
-        const Vec2 plate_top{470, 560};
+        const Vec2 plate_top{470, worktop - 30};
         f.place(plate, plate_top + Vec2{0, 6}, 0, "top");
         // The knife dips into the jar (121-123 s), carries spread to the bread (123-124.5 s),
         // spreads it to and fro (124.5-127 s) and flies off; the spread shows from 125.5 s.
-        const Vec2 above{300, 90}, in_jar{250, 400}, on_bread{470, 470};
+        const Vec2 above{300, -20}, in_jar{250, 320}, on_bread{470, 370};
         Vec2 tip = lerp(above, in_jar, smooth(t, 120.5, 122.5));
         tip = lerp(tip, on_bread, smooth(t, 122.8, 124.5));
         const double spreading = smooth(t, 124.3, 124.8) * (1 - smooth(t, 125.8, 126.6));
@@ -465,9 +582,9 @@ Scene scene_nugeta()
         PersonPose pose;
         pose.lean = -4 * wave(t, 3.8) + joy * 8 * wave(t - 128, 4 * beat);
         pose.head = 6 * wave(t, 4.3) - 10 * take;
-        pose.ua = 20 + 30 * take + joy * (60 + 30 * hop(t - 128, 2 * beat));
+        pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 128, 2 * beat));
         pose.fa = 20 + 40 * take;
-        pose.ub = -20 - 10 * wave(t, 3.8) - joy * (100 + 30 * hop(t - 128, 2 * beat, 0.5));
+        pose.ub = -20 - 10 * wave(t, 3.8) - joy * (70 + 20 * hop(t - 128, 2 * beat, 0.5));
         pose.fb = -10 - joy * 20;
         pose.la = 6 + joy * 16 * hop(t - 128, 2 * beat);
         pose.lb = -6 - joy * 16 * hop(t - 128, 2 * beat);
@@ -475,7 +592,7 @@ Scene scene_nugeta()
         pose_person(f, p, hips, pose);
 
         const Vec2 hand = f.where(p.fa, "hand");
-        const Vec2 bread_at = lerp(plate_top, hand + Vec2{-10, 30}, take);
+        const Vec2 bread_at = lerp(plate_top, hand + Vec2{-36, 36}, take);
         const double bread_turn = take * 30 + joy * 20 * wave(t - 128, 2 * beat);
         f.place(bread_plain, bread_at, bread_turn, "bottom");
         f.place(bread_spread, bread_at, bread_turn, "bottom");

@@ -5,6 +5,7 @@
 #include "media.h"
 #include "motion.h"
 #include "parts.h"
+#include "scenery.h"
 #include "scenes.h"
 
 namespace {
@@ -84,19 +85,19 @@ Scene scene_baba1()
                                            {205, 170, 150}, {90, 55, 75}, {100, 180, 70}, {130, 85, 50},
                                            {55, 150, 75}, {255, 208, 60}, {190, 120, 60}, {115, 125, 165},
                                            {250, 150, 40}, {240, 130, 140}, {205, 60, 60}},
-                                          {28, 20, 48});
+                                          {28, 20, 48}, {140, 204, 250});
     SceneBuilder sb(2, scene_frame_count(2), pal);
+    sb.staging().setting = Setting::day;
 
     sb.picture("sun", draw_sun(sun, 40, 12));
-    sb.picture("tree", draw_tree(bark, leaves, bag));
-    sb.picture("bench", draw_bench(wood, bark));
+    const Picture tree = draw_tree(bark, leaves, bag), bench = draw_bench(wood, bark);
     Layers tufts;
     for (int k = 0; k < 9; ++k) {
         const double x = -120 + 30.0 * k;
         tufts.push_back({polygon({{x - 10, 0}, {x - 4, -22 - 6.0 * (k % 3)}, {x, -4}, {x + 6, -26 + 4.0 * (k % 2)}, {x + 10, 0}}, 1),
                          mat(grass, ramp_mid + (k % 3) - 1)});
     }
-    sb.picture("grass", picture_of(tufts, {{"ground", {0, 0}}}));
+    const Picture grass_tufts = picture_of(tufts, {{"ground", {0, 0}}});
     sb.picture("bird", draw_bird_body(bird, beak));
     sb.picture("wing", draw_wing(bird));
     Layers cane{{stroke({{0, 0}, {0, 110}}, 3.5), mat(bark, ramp_mid + 1)}};
@@ -107,10 +108,27 @@ Scene scene_baba1()
                    {rounded_box({0, 12}, {6, 3}, 1), flat(ramp_index(sun, ramp_mid + 1), ink)}};
     sb.picture("handbag", picture_of(handbag, {{"strap", {0, -8}}}));
 
+    // The park: a line of trees far off, the lawn with its sandy path, the apple tree, the bench
+    // and tufts of grass, all still.
+    Canvas park = scenery_canvas();
+    paint_gradient(park, 330, 440, hair, 10, 14, true);
+    Layers land;
+    for (int k = 0; k < 14; ++k)
+        land.push_back({circle({-20 + 64.0 * k, 470 - 14.0 * (k % 3)}, 44 + 8.0 * (k % 2)), no_outline(mat(leaves, ramp_mid - 3 + k % 2))});
+    land.push_back({rounded_box({400, 545}, {410, 62}, 0), no_outline(mat(grass, ramp_mid - 1))});
+    land.push_back({rounded_box({400, 493}, {410, 12}, 0), no_outline(mat(grass, ramp_mid - 2))});
+    land.push_back({polygon({{-10, 520}, {810, 508}, {810, 552}, {-10, 566}}, 6), no_outline(mat(wood, ramp_mid + 4))});
+    land.push_back({polygon({{-10, 518}, {810, 506}, {810, 510}, {-10, 522}}, 0), no_outline(mat(wood, ramp_mid + 2))});
+    for (int k = 0; k < 30; ++k) {
+        const double x = (k * 211) % 800, y = 572 + (k * 37) % 24;
+        land.push_back({ellipse({x, y}, 6, 2.5), no_outline(mat(grass, ramp_mid + 1 + k % 2))});
+    }
+    paint_layers(park, land);
+    stamp(park, tree, {120, 528}, "root");
+    stamp(park, bench, {560, 530}, "feet");
+    stamp(park, grass_tufts, {300, 578}, "ground");
+    const std::vector<int> lawn = add_scenery(sb, "park", cut_scenery(park));
     const int sun_slot = sb.object("sun");
-    const int tree = sb.object("tree");
-    const int bench = sb.object("bench");
-    const int grass_a = sb.object("grass");
 
     PersonLook granny;
     granny.head = HeadKind::granny_bun;
@@ -142,10 +160,8 @@ Scene scene_baba1()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, lawn);
         f.place(sun_slot, {690, 90}, 256 * (t - 33) / 22.0);
-        f.place(tree, {120, 525}, 2 * wave(t, 6), "root");
-        f.place(bench, {560, 528}, 0, "feet");
-        f.place(grass_a, {300, 540}, 0, "ground");
 
         // 33-43 s: a slow walk in from the left, one step every two seconds, the cane going
         // ahead. 43-47 s: she stops and scatters crumbs from the bag. 53-55 s: the birds take
@@ -205,33 +221,21 @@ Picture draw_cloud(int ramp, double k)
                       {}, k);
 }
 
-Picture draw_hill(int ramp, int flower, double w, double h, int seed)
-{
-    Layers L;
-    Material m = mat(ramp);
-    m.light = 3;
-    Shape hill = intersect(ellipse({0, 0}, w, h), rounded_box({0, -h / 2}, {w, h / 2}, 0));
-    L.push_back({hill, m});
-    for (int k = 0; k < 9; ++k) {
-        const double x = -w * 0.7 + w * 1.4 * ((k * 37 + seed * 11) % 97) / 97.0;
-        const double y = -h * 0.1 - h * 0.6 * ((k * 53 + seed * 7) % 89) / 89.0;
-        L.push_back({intersect(circle({x, y}, 4), hill), no_outline(mat(flower, ramp_mid + (k % 3)))});
-    }
-    return picture_of(L, {{"foot", {0, 0}}});
-}
-
+// A step-through granny bike, wheel centres 140 apart, the saddle low enough for a seated rider
+// to reach the pedals. Points: the wheel centres, the crank axle, where the rider sits and where
+// the hands hold the bars.
 Picture draw_bike(int paint, int tyre, int flowers, int leaf)
 {
     Layers L;
     Material tube = mat(paint);
-    const Vec2 rear{-70, 0}, front{70, 0}, crank{-5, 0}, seat{-30, -62}, head{48, -66};
+    const Vec2 rear{-70, 0}, front{70, 0}, crank{-5, 0}, seat{-30, -36}, head{48, -58};
     L.push_back({stroke({rear, crank, seat, rear}, 4.5), tube});
     L.push_back({stroke({crank, head, front}, 4.5), tube});
-    L.push_back({stroke({seat + Vec2{-4, 0}, head}, 4.5), tube});
-    L.push_back({capsule(seat, seat + Vec2{-2, -10}, 3), mat(tyre)});
-    L.push_back({rounded_box(seat + Vec2{-4, -13}, {16, 5}, 4), mat(tyre)});
+    L.push_back({stroke({seat + Vec2{-4, 0}, seat + Vec2{6, -2}}, 4), tube});
+    L.push_back({capsule(seat, seat + Vec2{-2, -8}, 3), mat(tyre)});
+    L.push_back({rounded_box(seat + Vec2{-4, -11}, {16, 5}, 4), mat(tyre)});
     L.push_back({stroke({head, head + Vec2{-4, -16}, head + Vec2{-22, -20}}, 3.5), mat(tyre, ramp_mid + 3)});
-    L.push_back({circle(crank, 8), mat(tyre, ramp_mid + 3)});
+    L.push_back({circle(crank, 9), mat(tyre, ramp_mid + 3)});
     // The basket of flowers on the handlebars.
     const Vec2 b = head + Vec2{26, -8};
     for (int k = 0; k < 5; ++k) {
@@ -240,7 +244,17 @@ Picture draw_bike(int paint, int tyre, int flowers, int leaf)
         L.push_back({circle(p, 5), mat(flowers, ramp_mid + (k % 3))});
     }
     L.push_back({polygon({b + Vec2{-20, -4}, b + Vec2{20, -4}, b + Vec2{15, 18}, b + Vec2{-15, 18}}, 2), mat(tyre, ramp_mid + 4)});
-    return picture_of(L, {{"rear", rear}, {"front", front}, {"saddle", seat + Vec2{-4, -18}}, {"bars", head + Vec2{-22, -20}}}, 1.25);
+    return picture_of(L, {{"rear", rear}, {"front", front}, {"crank", crank}, {"saddle", seat + Vec2{-4, -16}},
+                          {"bars", head + Vec2{-20, -20}}});
+}
+
+// Both crank arms on their axle, a pedal at each end; the pedals are 2 * reach apart.
+Picture draw_cranks(int metal, int pedal, double reach)
+{
+    Layers L{{capsule({0, -reach}, {0, reach}, 3.5), mat(metal, ramp_mid - 1)}};
+    for (int side = -1; side <= 1; side += 2) L.push_back({rounded_box({0, side * reach}, {8, 3.5}, 1.5), mat(pedal, ramp_mid - 2)});
+    L.push_back({circle({0, 0}, 5), mat(metal, ramp_mid + 2)});
+    return picture_of(L, {{"axle", {0, 0}}, {"pedal_a", {0, -reach}}, {"pedal_b", {0, reach}}});
 }
 
 Picture draw_spoked_wheel(int tyre, int spoke, double k)
@@ -260,16 +274,35 @@ Scene scene_baba4()
                                            {232, 202, 172}, {112, 70, 42}, {212, 40, 56}, {50, 50, 58},
                                            {206, 212, 222}, {240, 212, 82}, {112, 192, 92}, {236, 242, 255},
                                            {120, 90, 230}, {252, 112, 172}, {240, 126, 120}},
-                                          {18, 38, 30});
+                                          {18, 38, 30}, {132, 196, 246});
     SceneBuilder sb(5, scene_frame_count(5), pal);
+    sb.staging().setting = Setting::day;
+
+    // The countryside: hills far off, a meadow of flowers and the lane she rides along.
+    constexpr int lane_top = 572;
+    Canvas set = scenery_canvas();
+    paint_gradient(set, 400, 470, cloud, 9, 12, true);
+    Layers land;
+    land.push_back({ellipse({130, 520}, 260, 96), no_outline(mat(hill, ramp_mid - 1))});
+    land.push_back({ellipse({560, 530}, 330, 88), no_outline(mat(hill, ramp_mid - 2))});
+    land.push_back({ellipse({820, 510}, 160, 70), no_outline(mat(hill, ramp_mid - 1))});
+    land.push_back({rounded_box({400, 536}, {410, 40}, 0), no_outline(mat(hill, ramp_mid))});
+    for (int k = 0; k < 60; ++k) {
+        const double x = (k * 137) % 800, y = 470 + (k * 53) % 100;
+        land.push_back({circle({x, y}, 2.5 + (k % 3)), no_outline(mat(k % 3 ? flower : field, ramp_mid + (k % 4)))});
+    }
+    land.push_back({rounded_box({400, (lane_top + 604) / 2.0}, {410, (604 - lane_top) / 2.0}, 0), no_outline(mat(field, ramp_mid - 3))});
+    land.push_back({rounded_box({400, lane_top + 1.0}, {410, 2}, 0), flat(ramp_index(field, ramp_mid - 5))});
+    for (int k = 0; k < 16; ++k) land.push_back({ellipse({25 + 50.0 * k, 590}, 9, 2), flat(ramp_index(field, ramp_mid - 5))});
+    paint_layers(set, land);
 
     sb.picture("cloud", draw_cloud(cloud, 1.0));
     sb.picture("cloud2", draw_cloud(cloud, 0.7));
-    sb.picture("hill", draw_hill(hill, field, 150, 90, 1));
-    sb.picture("field", draw_hill(field, flower, 130, 60, 2));
     sb.picture("tree", draw_tree(shoes, hill, flower));
     sb.picture("bike", draw_bike(bike, tyre, flower, hill));
-    sb.picture("wheel", draw_spoked_wheel(tyre, spoke, 1.25));
+    sb.picture("wheel", draw_spoked_wheel(tyre, spoke, 1.0));
+    constexpr double crank_reach = 14;
+    sb.picture("cranks", draw_cranks(spoke, tyre, crank_reach));
     sb.picture("scarf", picture_of({{stroke({{0, 0}, {-20, 4}, {-42, -2}, {-64, 6}, {-84, 2}}, 6), mat(scarf)}},
                                    {{"knot", {0, 0}}}));
     Layers fly{{polygon({{0, 0}, {-20, -18}, {-26, 4}}, 3), mat(wing, ramp_mid + 1)},
@@ -277,10 +310,9 @@ Scene scene_baba4()
                {capsule({0, -8}, {0, 10}, 3), flat(ink)}};
     sb.picture("butterfly", picture_of(fly));
 
+    const std::vector<int> country = add_scenery(sb, "country", cut_scenery(set));
     const int cloud_a = sb.object("cloud");
     const int cloud_b = sb.object("cloud2");
-    const int hill_a = sb.object("hill");
-    const int hill_b = sb.object("field");
     const int tree = sb.object("tree");
     const int scarf_slot = sb.object("scarf");
     PersonLook granny;
@@ -295,47 +327,81 @@ Scene scene_baba4()
     granny.pattern = 3;
     granny.look = 0.9;
     granny.smile_open = true;
-    granny.scale = 1.0;
-    Person g = add_person(sb, "", granny, true);
-    const int rear = sb.object("wheel");
-    const int front = sb.object("wheel");
-    const int frame_slot = sb.object("bike");
+    granny.knees = true;
+    granny.side_on = true;
+    granny.scale = 1.2;
+    // Far arm and leg behind the bike, near leg and arm in front of it.
+    int rear = 0, front = 0, frame_slot = 0, cranks = 0;
+    Layering layering;
+    layering.arm_a_behind = true;
+    layering.leg_b_over_torso = true;
+    layering.between = [&] {
+        rear = sb.object("wheel");
+        front = sb.object("wheel");
+        frame_slot = sb.object("bike");
+        cranks = sb.object("cranks");
+    };
+    Person g = add_person(sb, "", granny, layering);
     const int butterfly = sb.object("butterfly");
+    const Picture& cranks_pic = sb.picture("cranks");
+    sb.staging().contacts = {{g.sa, sb.picture("shin").point("foot"), cranks, cranks_pic.point("pedal_a")},
+                             {g.sb, sb.picture("shin").point("foot"), cranks, cranks_pic.point("pedal_b")},
+                             {g.fa, sb.picture("farm").point("hand"), frame_slot, sb.picture("bike").point("bars")}};
+    const Picture &thigh = sb.picture("thigh"), &shin = sb.picture("shin");
+    const Vec2 thigh_v = thigh.point("knee") - thigh.point("hip"), shin_v = shin.point("foot") - shin.point("knee");
+    const Picture &uarm = sb.picture("uarm"), &farm = sb.picture("farm"), &torso = sb.picture("torso");
+    const Vec2 uarm_v = uarm.point("elbow") - uarm.point("shoulder"), farm_v = farm.point("hand") - farm.point("elbow");
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double dash = smooth(t, 102, 102.5);   // the last two seconds: a wheelie and away
+        place_scenery(f, country);
         f.place(cloud_a, {560 - 8 * (t - 89), 90}, 0);
         f.place(cloud_b, {180 - 6 * (t - 89), 150}, 0);
-        f.place(hill_a, {260 - 14 * (t - 89), 560}, 0, "foot");
-        f.place(hill_b, {660 - 18 * (t - 89), 580}, 0, "foot");
         // A tree goes by every nine seconds; it is hidden while it jumps back to the right.
         auto pass = [](double when) { return (when - 89) * 140 / 1300.0; };
-        f.place(tree, {1000 - 1300 * cycle(pass(t)), 590}, 0, "root");
+        f.place(tree, {1000 - 1300 * cycle(pass(t)), 586}, 0, "root");
         f.hide(tree, f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
 
-        // The bike: bumping gently along, then up on its back wheel and off to the right.
+        // The bike: bumping gently along the lane, then up on its back wheel and off to the right.
         const double x = 360 + 40 * wave(t, 6.5) + dash * 700 * std::pow(clamp01((t - 102.3) / 1.7), 2);
-        const double bump = 3 * hop(t, 2.3);
-        const Vec2 rear_at{x - 88, 540 - bump};
+        const double bump = 2 * hop(t, 2.3);
+        const Vec2 rear_at{x - 70, lane_top + 14 - 40 - bump};
         const double wheelie = -28 * smooth(t, 102.1, 102.6);
         f.place(frame_slot, rear_at, wheelie, "rear");
         const double roll = 100 * (t - 89) + dash * 900 * std::pow(clamp01((t - 102) / 2.0), 2);
         f.place(rear, rear_at, roll);
         f.place(front, f.where(frame_slot, "front"), roll);
+        // One turn of the pedals every four seconds, quicker for the dash.
+        const double pedal = 256 * ((t - 89) / 4.0 + dash * std::pow(std::max(0.0, t - 102), 2) * 0.6);
+        f.place(cranks, f.where(frame_slot, "crank"), pedal, "axle");
+        const Vec2 pedal_a = f.where(cranks, "pedal_a"), pedal_b = f.where(cranks, "pedal_b");
 
-        const double pedal = 2 * pi * ((t - 89) / 2.4 + dash * (t - 102) * 1.2);
+        // She sits on the saddle, leaning toward the bars; each foot stays on its pedal, the knees
+        // forward, and both hands on the bars until the near one waves at the dash.
+        const Vec2 hips = f.where(frame_slot, "saddle") + Vec2{0, -6};
         PersonPose pose;
-        pose.lean = 10 + wheelie;
+        pose.lean = 14 + wheelie;
         pose.head = -6 * wave(t, 4.1) - wheelie * 0.5;
-        // Both hands on the bars; from 102 s the near arm waves.
-        pose.ua = -40;
-        pose.fa = -30;
-        pose.ub = -30 - dash * 90 + dash * 25 * wave(t - 102, 2 * beat);
-        pose.fb = -30 - dash * 50;
-        pose.la = 30 + wheelie + 28 * std::sin(pedal);
-        pose.lb = 30 + wheelie - 28 * std::sin(pedal);
-        pose_person(f, g, f.where(frame_slot, "saddle"), pose);
+        const LimbTurns leg_a = reach(hips + rotate_units(torso.point("hip_a") - torso.point("hips"), pose.lean), pedal_a,
+                                      thigh_v, shin_v, -1);
+        const LimbTurns leg_b = reach(hips + rotate_units(torso.point("hip_b") - torso.point("hips"), pose.lean), pedal_b,
+                                      thigh_v, shin_v, -1);
+        pose.la = leg_a.upper;
+        pose.ka = leg_a.lower;
+        pose.lb = leg_b.upper;
+        pose.kb = leg_b.lower;
+        const Vec2 bars = f.where(frame_slot, "bars");
+        auto grip = [&](const char* shoulder, Vec2 hand) {
+            const Vec2 at = hips + rotate_units(torso.point(shoulder) - torso.point("hips"), pose.lean);
+            return reach(at, hand, uarm_v, farm_v, 1);
+        };
+        const LimbTurns arm_a = grip("shoulder_a", bars), arm_b = grip("shoulder_b", bars);
+        pose.ua = arm_a.upper - pose.lean;
+        pose.fa = arm_a.lower;
+        pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-90 + 20 * wave(t - 102, 2 * beat));
+        pose.fb = arm_b.lower * (1 - dash) + dash * -20;
+        pose_person(f, g, hips, pose);
         f.place(scarf_slot, f.where(g.torso, "neck"), 10 * wave(t, 3.1) + dash * 16 * wave(t, 0.4) - 10 * dash, "knot");
 
         const Vec2 loop{560 + 150 * std::sin(2 * pi * (t - 89) / 9.0), 260 + 70 * std::sin(4 * pi * (t - 89) / 9.0)};
@@ -350,15 +416,34 @@ Scene scene_baba7()
                                            {42, 52, 112}, {62, 62, 72}, {250, 202, 40}, {226, 238, 255},
                                            {38, 122, 82}, {112, 72, 52}, {250, 242, 182}, {152, 156, 170},
                                            {240, 126, 136}, {250, 120, 200}, {152, 142, 202}},
-                                          {16, 20, 52});
+                                          {16, 20, 52}, {92, 80, 148});
     SceneBuilder sb(8, scene_frame_count(8), pal);
+    sb.staging().setting = Setting::dusk;
 
     Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
     peaks.push_back({intersect(polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3),
                                unite(polygon({{-90, -100}, {-40, -175}, {10, -110}, {-20, -90}, {-50, -115}}, 0),
                                      polygon({{40, -120}, {80, -195}, {130, -110}, {100, -100}, {80, -130}}, 0))),
                      no_outline(mat(snow, ramp_mid + 3))});
-    sb.picture("peaks", picture_of(peaks, {{"foot", {0, 0}}}));
+    const Picture peaks_pic = picture_of(peaks, {{"foot", {0, 0}}});
+    // Dusk on the slope: the last pink light low in the sky behind the mountains, the mountains
+    // and the snow field she skis over, all still.
+    constexpr int snow_top = 548;
+    Canvas slope = scenery_canvas();
+    paint_gradient(slope, 330, 470, pompom, 3, 8, true);
+    Layers snowfield{{rounded_box({400, (snow_top + 604) / 2.0}, {410, (604 - snow_top) / 2.0}, 0), no_outline(mat(snow, ramp_mid))},
+                     {rounded_box({400, 470 + 40.0}, {410, 40}, 0), no_outline(mat(snow, ramp_mid - 1))}};
+    for (int k = 0; k < 9; ++k)
+        snowfield.push_back({ellipse({50 + 90.0 * k, snow_top + 2.0}, 70, 8), no_outline(mat(snow, ramp_mid + 1 + k % 2))});
+    for (int k = 0; k < 24; ++k)
+        snowfield.push_back({ellipse({(k * 173) % 800 + 0.0, snow_top + 18.0 + (k * 29) % 34}, 10, 1.5), no_outline(mat(snow, ramp_mid - 2))});
+    paint_layers(slope, {snowfield[1]});
+    stamp(slope, peaks_pic, {150, 470}, "foot");
+    stamp(slope, peaks_pic, {530, 480}, "foot");
+    snowfield.erase(snowfield.begin() + 1);
+    paint_layers(slope, snowfield);
+    const std::vector<int> snow_tiles = add_scenery(sb, "slope", cut_scenery(slope));
+
     sb.picture("moon", picture_of({{subtract(circle({0, 0}, 40), circle({18, -10}, 34)), mat(moon, ramp_mid + 2)}}));
     Layers firp{{rounded_box({0, 10}, {7, 14}, 2), mat(bark)}};
     for (int k = 0; k < 3; ++k) {
@@ -378,8 +463,6 @@ Scene scene_baba7()
     sb.picture("kicker", picture_of(kicker, {{"lip", {86, -72}}, {"foot", {0, 0}}}));
 
     const int moon_slot = sb.object("moon");
-    const int peaks_a = sb.object("peaks");
-    const int peaks_b = sb.object("peaks");
     std::vector<int> firs = {sb.object("fir"), sb.object("fir"), sb.object("fir")};
     const int kick = sb.object("kicker");
     PersonLook granny;
@@ -408,13 +491,12 @@ Scene scene_baba7()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, snow_tiles);
         f.place(moon_slot, {660, 90}, -10 + 6 * wave(t, 8));
-        f.place(peaks_a, {180 - 5 * (t - 130), 470}, 0, "foot");
-        f.place(peaks_b, {560 - 5 * (t - 130), 480}, 0, "foot");
         // Firs slide by, each hidden while it jumps back to the right.
         for (std::size_t k = 0; k < firs.size(); ++k) {
             auto pass = [k](double when) { return (when - 130) * 170 / 1100.0 + k / 3.0; };
-            f.place(firs[k], {950 - 1100 * cycle(pass(t)), 560 + 10.0 * (k % 2)}, 0, "root");
+            f.place(firs[k], {950 - 1100 * cycle(pass(t)), 532 + 8.0 * (k % 2)}, 0, "root");
             f.hide(firs[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
         }
         // The ramp comes into view at 137 s; she meets its lip at 140 s, takes off, turns a
@@ -435,7 +517,7 @@ Scene scene_baba7()
         pose.ub = -50 - 20 * wave(t, 3.5, 0.5) - 60 * tuck;
         pose.fb = -20;
         pose.la = -24 * crouch + flip + 40 * tuck;
-        pose.lb = -14 * crouch + flip + 40 * tuck;
+        pose.lb = pose.la + 6;   // both boots on the skis
         const double arm_a = pose.lean + pose.ua + pose.fa, arm_b = pose.lean + pose.ub + pose.fb;
         const double leg_a = pose.la;
         // Poles trail backwards; skis stay level with the ground except in the air.

@@ -5,6 +5,7 @@
 #include "media.h"
 #include "motion.h"
 #include "parts.h"
+#include "scenery.h"
 #include "scenes.h"
 
 namespace {
@@ -30,8 +31,23 @@ Scene scene_baba3()
                                            {40, 192, 205}, {205, 208, 228}, {175, 182, 200}, {70, 226, 255},
                                            {250, 72, 222}, {240, 60, 60}, {60, 222, 100}, {70, 110, 255},
                                            {255, 232, 60}, {245, 120, 150}, {222, 200, 255}},
-                                          {30, 8, 44});
+                                          {30, 8, 44}, {46, 20, 72});
     SceneBuilder sb(4, scene_frame_count(4), pal);
+    sb.staging().setting = Setting::room;
+
+    // The dance hall: a dark violet wall and a dance floor of dark squares, in which the coloured
+    // tiles light up.
+    constexpr int floor_top = 548;
+    Canvas hall = scenery_canvas();
+    paint_gradient(hall, 470, floor_top, magenta, 1, 3, true);
+    Layers dance_floor{{rounded_box({400, (floor_top + 604) / 2.0}, {410, (604 - floor_top) / 2.0}, 0), no_outline(mat(blue, 2))}};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 14; ++i)
+            dance_floor.push_back({rounded_box({400 + (i - 6.5) * 61 + (j ? 30.5 : 0), floor_top + 14 + 28.0 * j}, {28, 12}, 3),
+                                   no_outline(mat(blue, 4 - j))});
+    dance_floor.push_back({rounded_box({400, floor_top + 1.0}, {410, 2}, 0), flat(ramp_index(magenta, 5))});
+    paint_layers(hall, dance_floor);
+    const std::vector<int> floor_tiles = add_scenery(sb, "hall", cut_scenery(hall));
 
     Layers ball;
     Material ball_m = mat(silver);
@@ -50,7 +66,7 @@ Scene scene_baba3()
         const int ramp = k ? magenta : cyan;
         Layers rays{{rounded_box({0, 0}, {16, 12}, 4), mat(silver, ramp_mid - 1)}};
         for (int r = -3; r <= 3; ++r)
-            rays.push_back({capsule({r * 2.0, 10}, {r * 20.0, 290}, 1.0, 3.2), flat(ramp_index(ramp, ramp_mid + 3 - std::abs(r)))});
+            rays.push_back({capsule({r * 2.0, 10}, {r * 18.0, 250}, 1.0, 3.2), flat(ramp_index(ramp, ramp_mid + 3 - std::abs(r)))});
         sb.picture(k ? "beam2" : "beam1", picture_of(rays, {{"lamp", {0, 0}}}));
     }
     const char* tile_names[] = {"tilered", "tilegreen", "tileblue", "tileyell"};
@@ -88,6 +104,7 @@ Scene scene_baba3()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double party = smooth(t, 87, 87.4);     // the last two seconds: jumping jacks
+        place_scenery(f, floor_tiles);
         f.place(disco, {400, 70}, 256 * (t - 73) / 6.0);
         f.place(beam_a, {40, 10}, -30 + 12 * wave(t, 5.2), "lamp");
         f.place(beam_b, {760, 10}, 30 + 12 * wave(t, 5.2, 0.5), "lamp");
@@ -133,8 +150,9 @@ Scene scene_baba56()
                                            {196, 160, 232}, {38, 170, 160}, {232, 202, 182}, {222, 222, 234},
                                            {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
                                            {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
-                                          {14, 36, 28});
+                                          {14, 36, 28}, {150, 178, 222});
     SceneBuilder sb(6, scene_frame_count(6), pal);
+    sb.staging().setting = Setting::day;
 
     Layers netp{{rounded_box({-150, 0}, {6, 70}, 2), mat(post)}, {rounded_box({150, 0}, {6, 70}, 2), mat(post)}};
     Shape mesh = rounded_box({0, 12}, {146, 44}, 0);
@@ -144,7 +162,23 @@ Scene scene_baba56()
     for (int k = 0; k < 8; ++k)
         netp.push_back({intersect(rounded_box({0, -28.0 + 10 * k}, {146, 0.8}, 0), mesh), flat(ramp_index(net, ramp_mid))});
     netp.push_back({rounded_box({0, -33}, {148, 4}, 2), mat(net, ramp_mid + 2)});
-    sb.picture("net", picture_of(netp, {{"foot", {0, 70}}}));
+    // The court in the afternoon: trees over the wind screen at the back, the green court with
+    // its lines, and the net, which stands a little behind the players' line, all still.
+    constexpr int fence_top = 420, court_top = 474;
+    Canvas court_set = scenery_canvas();
+    Layers back;
+    for (int k = 0; k < 12; ++k)
+        back.push_back({circle({-10 + 74.0 * k, fence_top - 4 - 10.0 * (k % 3)}, 40 + 6.0 * (k % 2)), no_outline(mat(court, ramp_mid - 4 + k % 2))});
+    back.push_back({rounded_box({400, (fence_top + court_top) / 2.0}, {410, (court_top - fence_top) / 2.0}, 0), no_outline(mat(post, ramp_mid))});
+    for (int k = 0; k < 17; ++k) back.push_back({rounded_box({50.0 * k, (fence_top + court_top) / 2.0}, {2, (court_top - fence_top) / 2.0}, 0), flat(ramp_index(post, 3))});
+    back.push_back({rounded_box({400, (court_top + 604) / 2.0}, {410, (604 - court_top) / 2.0}, 0), no_outline(mat(court, ramp_mid))});
+    back.push_back({rounded_box({400, court_top + 10.0}, {380, 2}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({rounded_box({400, 590}, {410, 3}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{36, court_top + 10.0}, {40, court_top + 10.0}, {10, 590}, {4, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{760, court_top + 10.0}, {764, court_top + 10.0}, {796, 590}, {790, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    paint_layers(court_set, back);
+    stamp(court_set, picture_of(netp, {{"foot", {0, 70}}}), {400, 498}, "foot");
+    const std::vector<int> court_tiles = add_scenery(sb, "court", cut_scenery(court_set));
     Layers rk{{capsule({0, 0}, {0, -40}, 3.5), mat(post, ramp_mid + 1)}};
     rk.push_back({subtract(ellipse({0, -66}, 22, 29), ellipse({0, -66}, 16, 23)), mat(racket)});
     Shape face = ellipse({0, -66}, 16, 23);
@@ -156,7 +190,6 @@ Scene scene_baba56()
     sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}}));
     sb.picture("ball", draw_ball(ball, 10, strings));
 
-    const int net_slot = sb.object("net");
     PersonLook g5;
     g5.head = HeadKind::granny_bun;
     g5.skin = skin;
@@ -185,6 +218,9 @@ Scene scene_baba56()
     const int racket6 = sb.object("racket");
     hold(sb, p6, racket6, "grip", p6.fa, "hand");
     const int ball_slot = sb.object("ball");
+    for (const auto& [who, racket] : {std::pair{p5, racket5}, std::pair{p6, racket6}})
+        sb.staging().solids.push_back({{who.la, who.lb, who.torso, who.ua, who.fa, who.head, who.ub, who.fb, racket}, who.la,
+                                       sb.picture(who.la == p5.la ? "g5leg" : "g6leg").point("foot")});
 
     // Hits alternate, grandma 5 (left) first, every five frames, and grandma 6 smashes at frame
     // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
@@ -203,7 +239,7 @@ Scene scene_baba56()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        f.place(net_slot, {400, 560}, 0, "foot");
+        place_scenery(f, court_tiles);
         const double s5 = swing(t, 0), s6 = swing(t, 1);
         const double finale = smooth(t, 116, 116.4);
         const double cheer = smooth(t, 117.1, 117.6);
@@ -213,28 +249,33 @@ Scene scene_baba56()
         a.head = -6 * s5;
         a.ua = 20 + 10 * wave(t, 3.1);
         a.fa = -20;
-        a.ub = -30 - 110 * s5 + cheer * -60;
-        a.fb = -20 * s5 - 30 * cheer;
+        // Each swings the racket arm forward on her own side of her head, the racket pointing up
+        // and out toward the net, so neither ever passes over her face.
+        a.ub = -30 - 75 * s5 + cheer * -60;
+        a.fb = -10 * s5 - 30 * cheer;
         a.la = 10 + 6 * wave(t, 2.5);
         a.lb = -10 - 6 * wave(t, 2.5);
-        a.extra = {40 - 60 * s5};
-        const double x5 = 190 + 30 * wave(t, 5.0, 0.1);
-        // At the smash grandma 5 spins right round on the spot.
-        const double spin5 = 256 * smooth(t, 116.9, 117.7);
-        a.lean += spin5;
-        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale}, a);
+        a.extra = {30 + 15 * s5 - (a.lean + a.ub + a.fb)};
+        const double x5 = 175 + 30 * wave(t, 5.0, 0.1);
+        // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
+        // the court; cheering, both hold their rackets up.
+        const double flip = smooth(t, 116.9, 117.7);
+        a.lean += 256 * flip;
+        a.extra[0] = lerp(a.extra[0], -(a.lean + a.ub + a.fb), cheer);
+        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
 
         PersonPose b;
         b.lean = -8 * s6 - 4 * wave(t, 2.9);
         b.head = 6 * s6;
-        b.ua = 30 + 110 * s6 + cheer * 60;
-        b.fa = 20 * s6 + 30 * cheer;
+        b.ua = 30 + 75 * s6 + cheer * 60;
+        b.fa = 10 * s6 + 30 * cheer;
         b.ub = -20 - 10 * wave(t, 2.9);
         b.fb = 20;
         b.la = 10 + 6 * wave(t, 2.7);
         b.lb = -10 - 6 * wave(t, 2.7);
-        b.extra = {-40 + 60 * s6};
-        const double x6 = 610 + 30 * wave(t, 4.6, 0.6);
+        b.extra = {-30 - 15 * s6 - (b.lean + b.ua + b.fa)};
+        const double x6 = 625 + 30 * wave(t, 4.6, 0.6);
+        b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
         pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
 
         // The ball flies between the rackets on high arcs, then the smash sends it off the court.
@@ -275,7 +316,7 @@ Picture draw_car(int paint, int visor, int helmet, int number_ramp)
     L.push_back({text_shape(std::string(1, static_cast<char>('0' + number_ramp)), {-58.5, -8.5}, 1.6, 1.0),
                  flat(ink)});
     L.push_back({rounded_box({20, 6}, {40, 2}, 1), no_outline(mat(paint, ramp_mid + 4))});
-    return picture_of(L, {{"rear", {-64, 14}}, {"front", {70, 14}}, {"mid", {0, 14}}}, 1.3);
+    return picture_of(L, {{"rear", {-64, 14}}, {"front", {70, 14}}, {"mid", {0, 14}}, {"ground", {0, 38}}}, 1.3);
 }
 
 Picture draw_wheel(int tyre, int rim)
@@ -293,20 +334,56 @@ Picture draw_wheel(int tyre, int rim)
 
 Scene scene_formule()
 {
-    enum { asphalt, red, blue, tyre, rim, stripe, grass, flag, skin, yellow, green, visor, jacket, trousers, hair };
+    enum { asphalt, red, blue, tyre, rim, stripe, grass, flag, skin, yellow, glow, visor, jacket, trousers, hair };
     const ScenePalette pal = make_palette({{92, 92, 104}, {232, 30, 40}, {40, 92, 232}, {46, 46, 52},
                                            {200, 206, 216}, {252, 240, 120}, {50, 150, 60}, {246, 246, 246},
-                                           {236, 186, 150}, {252, 200, 30}, {60, 202, 92}, {80, 202, 242},
+                                           {236, 186, 150}, {252, 200, 30}, {238, 128, 112}, {80, 202, 242},
                                            {252, 132, 30}, {52, 52, 82}, {90, 60, 40}},
-                                          {12, 12, 22});
+                                          {12, 12, 22}, {34, 38, 88});
     SceneBuilder sb(9, scene_frame_count(9), pal);
+    sb.staging().setting = Setting::dusk;
 
-    sb.picture("stripe", picture_of({{rounded_box({0, 0}, {44, 6}, 2), flat(ramp_index(stripe, ramp_mid + 1), ink)}}));
-    sb.picture("kerb", picture_of({{rounded_box({0, 0}, {60, 9}, 2), mat(red)},
-                                   {rounded_box({-30, 0}, {15, 8}, 0), no_outline(mat(flag))},
-                                   {rounded_box({30, 0}, {15, 8}, 0), no_outline(mat(flag))}}));
+    // Evening at the circuit: the last light behind the grandstand, floodlights on the far verge
+    // where the marshal stands, the track with its start and finish line, and the near kerb.
+    constexpr int verge_top = 300, track_top = 410, kerb_top = 575;
+    constexpr double finish_x = 330;
+    Canvas set = scenery_canvas();
+    paint_gradient(set, 200, verge_top, glow, 2, 9, true);
+    Layers far;
+    std::vector<Vec2> stand = {{-10, verge_top + 4.0}, {-10, 262}, {140, 246}, {300, 246}, {330, 262}, {540, 262},
+                               {560, 240}, {760, 240}, {810, 256}, {810, verge_top + 4.0}};
+    far.push_back({polygon(stand, 0), flat(ramp_index(asphalt, 3), -1)});
+    for (int k = 0; k < 26; ++k) {
+        const double x = 14 + 30.0 * k, y = 258 + 14.0 * (k % 2) - (x > 560 ? 14 : 0);
+        far.push_back({rounded_box({x, y}, {5, 2.5}, 1), flat(ramp_index(stripe, ramp_mid + 3 - k % 3))});
+    }
+    for (double x : {110.0, 640.0}) {
+        far.push_back({capsule({x, verge_top}, {x, 214}, 3), flat(ramp_index(asphalt, 2), -1)});
+        far.push_back({rounded_box({x, 212}, {22, 8}, 2), mat(asphalt, ramp_mid - 3)});
+        for (int k = -1; k <= 1; ++k) far.push_back({circle({x + 13.0 * k, 212}, 4.5), flat(ramp_index(stripe, ramp_size - 1))});
+    }
+    paint_layers(set, far);
+    paint_gradient(set, verge_top, track_top, grass, 5, 2, false);
+    Layers near;
+    near.push_back({rounded_box({400, (track_top + kerb_top) / 2.0}, {420, (kerb_top - track_top) / 2.0}, 0),
+                    no_outline(mat(asphalt, ramp_mid - 2))});
+    for (int k = 0; k < 40; ++k) {
+        const double x = (k * 173) % 800, y = track_top + 12 + (k * 97) % (kerb_top - track_top - 24);
+        near.push_back({rounded_box({x, y}, {14, 1}, 1), flat(ramp_index(asphalt, ramp_mid - 1 - k % 2))});
+    }
+    for (int j = 0; j < 14; ++j)
+        for (int i = 0; i < 2; ++i)
+            near.push_back({rounded_box({finish_x + 6 + 12 * i, track_top + 6 + 12.0 * j}, {6, 6}, 0),
+                            flat((i + j) % 2 ? ramp_index(flag, ramp_mid) : ramp_index(tyre, 2))});
+    near.push_back({rounded_box({400, track_top + 2.0}, {420, 2}, 0), flat(ramp_index(flag, ramp_mid - 2))});
+    for (int k = 0; k < 14; ++k)
+        near.push_back({rounded_box({30 + 60.0 * k, kerb_top + 8.0}, {30, 8}, 0), no_outline(mat(k % 2 ? flag : red))});
+    near.push_back({rounded_box({400, 596}, {420, 6}, 0), no_outline(mat(grass, ramp_mid - 4))});
+    paint_layers(set, near);
+
+    sb.picture("stripe", picture_of({{rounded_box({0, 0}, {44, 5}, 2), flat(ramp_index(stripe, ramp_mid + 1), ink)}}));
     sb.picture("carred", draw_car(red, visor, yellow, 1));
-    sb.picture("carblue", draw_car(blue, visor, green, 7));
+    sb.picture("carblue", draw_car(blue, visor, grass, 7));
     sb.picture("wheel", draw_wheel(tyre, rim));
     Layers fl{{capsule({0, 0}, {0, -120}, 3), mat(rim, ramp_mid - 2)}};
     Shape cloth = polygon({{2, -118}, {80, -112}, {80, -62}, {2, -68}}, 0);
@@ -317,9 +394,9 @@ Scene scene_formule()
                 fl.push_back({intersect(rounded_box({8.0 + 13 * i, -110.0 + 13 * j}, {6.5, 6.5}, 0, 1), cloth), flat(ink)});
     sb.picture("flag", picture_of(fl, {{"grip", {0, -8}}}));
 
-    std::vector<int> stripes, kerbs;
-    for (int k = 0; k < 3; ++k) stripes.push_back(sb.object("stripe"));
-    for (int k = 0; k < 2; ++k) kerbs.push_back(sb.object("kerb"));
+    const std::vector<int> circuit = add_scenery(sb, "circuit", cut_scenery(set));
+    std::vector<int> stripes;
+    for (int k = 0; k < 2; ++k) stripes.push_back(sb.object("stripe"));
     PersonLook man;
     man.head = HeadKind::kid;
     man.skin = skin;
@@ -348,20 +425,28 @@ Scene scene_formule()
     };
     const Car blue_car = add_car("carblue");
     const Car red_car = add_car("carred");
+    // The marshal stands on the verge beyond the track, so the cars pass in front of him, each on
+    // its lane.
+    sb.staging().solids = {{{m.la, m.lb, m.torso, m.ua, m.fa, m.head, m.ub, m.fb, flag_slot}, m.la, sb.picture("manleg").point("foot")},
+                           {{blue_car.body, blue_car.rear, blue_car.front}, blue_car.body, sb.picture("carblue").point("ground")},
+                           {{red_car.body, red_car.rear, red_car.front}, red_car.body, sb.picture("carred").point("ground")}};
+    const double blue_lane = 440, red_lane = 490;
+    const double marshal_feet = verge_top + 95;
+    const double marshal_hips = marshal_feet - (sb.picture("manleg").point("foot").y - sb.picture("manleg").point("hip").y);
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
         const double race = smooth(t, 145, 145.6);
-        // The dashes stream left once the race is on; each is hidden while it jumps back.
+        place_scenery(f, circuit);
+        // The dashes between the lanes stream left once the race is on; each is hidden while it
+        // jumps back.
         auto lap = [&](double when, std::size_t k) {
-            return std::max(0.0, when - 145) * smooth(when, 145, 145.6) * 900 / 1100.0 + k / 3.0;
+            return std::max(0.0, when - 145) * smooth(when, 145, 145.6) * 900 / 1100.0 + k / 2.0;
         };
         for (std::size_t k = 0; k < stripes.size(); ++k) {
-            f.place(stripes[k], {950 - 1100 * cycle(lap(t, k)), 545}, 0);
+            f.place(stripes[k], {950 - 1100 * cycle(lap(t, k)), (blue_lane + red_lane) / 2 + 40}, 0);
             f.hide(stripes[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(lap(when, k))); }));
         }
-        f.place(kerbs[0], {120, 590}, 0);
-        f.place(kerbs[1], {680, 590}, 0);
 
         // The marshal raises the flag while the cars line up, then waves it on the beat.
         const double up = smooth(t, 142.5, 144.8);
@@ -376,13 +461,13 @@ Scene scene_formule()
         pose.la = 8;
         pose.lb = -8;
         pose.extra = {20 * up + 40 * flap};
-        pose_person(f, m, {660, 380 - 10 * hop(t - 145, 2 * beat) * race}, pose);
+        pose_person(f, m, {finish_x + 40, marshal_hips - 10 * hop(t - 145, 2 * beat) * race}, pose);
 
         // 142-145 s: both cars roll in and wait at the line; 145 s: off they go, out on the right,
         // round again from the left (hidden while off screen) and the blue car takes the lead.
-        auto drive = [&](const Car& c, double x, double tilt, double lap_time, double lane) {
+        auto drive = [&](const Car& c, double x, double lap_time, double lane) {
             const double y = lane + 2 * wave(t, 0.6, x * 0.01) * (1 - race);
-            f.place(c.body, {x, y}, tilt, "mid");
+            f.place(c.body, {x, y}, 0, "mid");
             const Vec2 rear = f.where(c.body, "rear"), front = f.where(c.body, "front");
             const double roll = x / (2 * pi * 24 * 1.3) * 256;
             f.place(c.rear, rear, roll);
@@ -393,16 +478,17 @@ Scene scene_formule()
             f.hide(c.front, away);
         };
         // Each car: rolls up to the line, waits, accelerates away from rest at 145 s, and on its
-        // second lap comes in from the left, slowing to its finishing place.
+        // second lap comes in from the left, slowing to its finishing place past the line.
         auto lap_x = [&](double t0, double start, double launch, double out, double back, double finish) {
             if (t < 145) return curve({{142, start}, {144.5, launch}}, t);
             if (t < t0) return launch + (out - launch) * std::pow((t - 145) / (t0 - 145), 2);
             const double u = clamp01((t - t0) / (150 - t0));
             return back + (finish - back) * (1 - (1 - u) * (1 - u));
         };
-        const double red_x = lap_x(147.2, -260, 180, 1250, -400, 560);
-        const double blue_x = lap_x(147.4, -420, 20, 1250, -500, 720);
-        drive(blue_car, blue_x, -2 * race * (1 - smooth(t, 146, 147)), 147.4, 440);
-        drive(red_car, red_x, -3 * race * (1 - smooth(t, 146, 147)), 147.2, 490);
+        const double front_reach = 70 * 1.3;
+        const double red_x = lap_x(147.2, -260, finish_x - front_reach - 8, 1250, -400, 560);
+        const double blue_x = lap_x(147.4, -420, finish_x - front_reach - 8, 1250, -500, 720);
+        drive(blue_car, blue_x, 147.4, blue_lane);
+        drive(red_car, red_x, 147.2, red_lane);
     });
 }

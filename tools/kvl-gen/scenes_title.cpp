@@ -7,6 +7,7 @@
 #include "motion.h"
 #include "parts.h"
 #include "media.h"
+#include "scenery.h"
 #include "scenes.h"
 
 Picture draw_letter(char c, double pitch, double radius, const Material& m)
@@ -154,13 +155,15 @@ namespace {
 
 using Layers = std::vector<std::pair<Shape, Material>>;
 
-Picture draw_drape(int velvet, int gold, bool left)
+// One half of the stage curtain: velvet in folds, hanging from its rail, the inner edge wavy,
+// half_w wide on each side of its middle and 2 half_h tall below the rail.
+Picture draw_drape(int velvet, int gold, bool left, double half_w, double half_h)
 {
     Layers L;
-    const double w = 80, h = 225;
+    const double w = half_w, h = half_h;
     std::vector<Vec2> edge;
-    for (int k = 0; k <= 12; ++k) {
-        const double y = -h + 2 * h * k / 12.0;
+    for (int k = 0; k <= 16; ++k) {
+        const double y = -h + 2 * h * k / 16.0;
         edge.push_back({w + 8 * std::sin(k * 1.3), y});
     }
     std::vector<Vec2> outline = {{-w, -h}};
@@ -170,11 +173,14 @@ Picture draw_drape(int velvet, int gold, bool left)
     Material m = mat(velvet);
     m.light = 2.0;
     L.push_back({cloth, m});
-    for (int k = 0; k < 6; ++k)
+    const int folds = static_cast<int>(2 * w / 38);
+    for (int k = 0; k < folds; ++k) {
         L.push_back({intersect(rounded_box({-w + 18 + 38.0 * k, 0}, {5, h}, 0), cloth), no_outline(mat(velvet, ramp_mid - 3))});
+        L.push_back({intersect(rounded_box({-w + 30 + 38.0 * k, 0}, {3, h}, 0), cloth), no_outline(mat(velvet, ramp_mid + 2))});
+    }
     L.push_back({intersect(rounded_box({0, h - 14}, {w + 20, 8}, 0), cloth), no_outline(mat(gold, ramp_mid + 1))});
     L.push_back({rounded_box({0, -h - 6}, {w + 14, 6}, 3), mat(gold)});
-    for (int k = 0; k < 5; ++k) L.push_back({circle({-w + 40.0 * k, -h - 6}, 7), mat(gold, ramp_mid + 1)});
+    for (int k = 0; k * 40 <= 2 * w; ++k) L.push_back({circle({-w + 40.0 * k, -h - 6}, 7), mat(gold, ramp_mid + 1)});
     Picture p = picture_of(L, {{"top", {0, -h - 12}}});
     return left ? p : mirror_x(p);
 }
@@ -183,16 +189,43 @@ Picture draw_drape(int velvet, int gold, bool left)
 
 Scene scene_konec()
 {
-    enum { velvet, gold, skin, hair, dress, trim, stockings, shoes, blush, rose, leaf, spot, paper };
+    enum { velvet, gold, skin, hair, dress, trim, stockings, shoes, blush, rose, leaf, spot, paper, wood };
     const ScenePalette pal = make_palette({{178, 20, 42}, {242, 192, 62}, {240, 192, 160}, {228, 228, 236},
                                            {122, 62, 172}, {250, 220, 120}, {190, 160, 150}, {60, 40, 60},
                                            {240, 124, 130}, {236, 50, 90}, {60, 160, 70}, {255, 244, 190},
-                                           {246, 236, 210}},
-                                          {40, 6, 20});
+                                           {246, 236, 210}, {168, 102, 58}},
+                                          {40, 6, 20}, {58, 20, 36});
     SceneBuilder sb(10, scene_frame_count(10), pal);
+    sb.staging().setting = Setting::stage;
 
-    sb.picture("drapel", draw_drape(velvet, gold, true));
-    sb.picture("draper", draw_drape(velvet, gold, false));
+    // The stage: boards from the back wall to the front edge, a pool of light in the middle, and
+    // the dark front below the edge with its footlights. The curtain reaches the front edge.
+    constexpr int back = 455, edge = 530;
+    Canvas set = scenery_canvas();
+    Layers boards{{rounded_box({400, (back + edge) / 2.0}, {410, (edge - back) / 2.0}, 0), no_outline(mat(wood, ramp_mid - 3))}};
+    boards.push_back({ellipse({400, 492}, 250, 34), no_outline(mat(wood, ramp_mid - 1))});
+    boards.push_back({ellipse({400, 494}, 160, 24), no_outline(mat(wood, ramp_mid + 1))});
+    for (int k = 1; k < 5; ++k) {
+        const double y = back + (edge - back) * k / 5.0;
+        boards.push_back({rounded_box({400, y}, {410, 0.8}, 0), flat(ramp_index(wood, 2))});
+    }
+    for (int k = 0; k < 24; ++k) {
+        const double y = back + (edge - back) * ((k % 5) + 0.5) / 5.0, x = 20 + 35.0 * k + 17 * (k % 2);
+        boards.push_back({rounded_box({x, y}, {0.8, (edge - back) / 10.0 - 1}, 0), flat(ramp_index(wood, 2))});
+    }
+    boards.push_back({rounded_box({400, edge + 3.0}, {410, 4}, 1), mat(wood, ramp_mid + 2)});
+    boards.push_back({rounded_box({400, (edge + 607) / 2.0}, {410, (600 - edge) / 2.0}, 0), no_outline(mat(velvet, 2))});
+    for (int k = 0; k < 8; ++k) {
+        const Vec2 lamp{50 + 100.0 * k, edge + 18.0};
+        boards.push_back({intersect(circle(lamp, 16), rounded_box(lamp + Vec2{0, -8}, {18, 8}, 0)), mat(spot, ramp_mid + 3)});
+        boards.push_back({rounded_box(lamp + Vec2{0, 4}, {20, 5}, 2), mat(gold, ramp_mid - 2)});
+    }
+    paint_layers(set, boards);
+    const std::vector<int> stage = add_scenery(sb, "stage", cut_scenery(set));
+
+    constexpr double drape_w = 215, drape_h = (edge + 6) / 2.0 - 6;
+    sb.picture("drapel", draw_drape(velvet, gold, true, drape_w, drape_h));
+    sb.picture("draper", draw_drape(velvet, gold, false, drape_w, drape_h));
     Layers bunch;
     for (int k = 0; k < 5; ++k) {
         const Vec2 p{-16.0 + 8 * k, -22.0 - 10 * (k % 2)};
@@ -215,9 +248,6 @@ Scene scene_konec()
         sb.picture(name, draw_letter(c, 13, 7.5, letter));
         letters.push_back(sb.object(name));
     }
-    Material sub = mat(paper, ramp_mid + 2);
-    sb.picture("theend", picture_of({{text_shape("the end", {0, 0}, 5.5, 2.8), sub}}));
-    const int subtitle = sb.object("theend");
 
     PersonLook star;
     star.head = HeadKind::granny_bun;
@@ -233,59 +263,77 @@ Scene scene_konec()
     star.smile_open = true;
     star.scale = 1.2;
     Person g = add_person(sb, "", star);
-    const int bouquet = sb.object("flowers");
-    hold(sb, g, bouquet, "stems", g.fb, "hand");
-    const int thrown = sb.object("flowers");
+    const int flowers = sb.object("flowers");
     const int drape_l = sb.object("drapel");
     const int drape_r = sb.object("draper");
+    Material sub = mat(paper, ramp_mid + 2);
+    sub.outline_width = 2.5;
+    sb.picture("theend", picture_of({{text_shape("the end", {0, 0}, 5.5, 2.8), sub}}));
+    const int subtitle = sb.object("theend");
+
+    // 150-153 s: the curtain opens; 160.5-162.5 s: it closes again, and the stage fades out
+    // behind it with the caption written on it.
+    constexpr double opened = 153, closing = 160.5, closed = 162.5;
+    sb.staging().covers = {{{drape_l, drape_r}, {subtitle}, edge, {{150, 150}, {closed, 164}}}};
+    sb.staging().captions = {{subtitle, 159}};
+    const Picture& leg = sb.picture("leg");
+    const double hips_y = 505 - (leg.point("foot").y - leg.point("hip").y);
+    sb.staging().solids = {{{g.la, g.lb, g.torso, g.ua, g.fa, g.head, g.ub, g.fb}, g.la, leg.point("foot")}};
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        // 150-153 s: the curtains open; 161-164 s: they close again over the fading stage.
-        const double open = smooth(t, 150, 153) - smooth(t, 160.8, 163.6);
-        f.place(drape_l, {lerp(320, 70, open), 0}, 0, "top");
-        f.place(drape_r, {lerp(480, 730, open), 0}, 0, "top");
+        place_scenery(f, stage);
+        const double open = smooth(t, 150, opened) - smooth(t, closing, closed);
+        // Closed, the halves meet and overlap in the middle; open, a strip of each stays in view.
+        const double left_x = lerp(drape_w - 5, 70 - drape_w, open), right_x = lerp(frame_width - drape_w + 5, frame_width - 70 + drape_w, open);
+        f.place(drape_l, {left_x, 0}, 0, "top");
+        f.place(drape_r, {right_x, 0}, 0, "top");
+        // What the closing curtain covers whole is not drawn: the stage once it is shut, and each
+        // letter as soon as a curtain half reaches past it (the inner edges wave 8 px each way).
+        const bool hidden_stage = t >= closed;
+        auto covered = [&](double x, double half) { return x + half < left_x + drape_w - 10 || x - half > right_x - drape_w + 10; };
 
-        // The letters drop in one by one from 153.2 s, land with a bounce and sway on the beat.
+        // The letters drop in one by one from 153.2 s, turning, land with a bounce and from 158 s
+        // hop on the beat one after another. Upright they cost the show a plain copy each.
         for (std::size_t k = 0; k < letters.size(); ++k) {
             const double land = 154.2 + 0.7 * k;
             const double drop = smooth(t, land - 1.0, land);
             const double settle = std::exp(-3.0 * std::max(0.0, t - land)) * std::sin(6 * pi * std::max(0.0, t - land));
-            const Vec2 home{400 + (k - 2.0) * 86, 230};
-            const Vec2 at{home.x, lerp(-120, home.y, drop) - 24 * settle * (t > land)};
-            const double turn = (k % 2 ? 128 : -128) * (1 - drop) + 6 * wave(t, 4 * beat, 0.1 * k) * smooth(t, 158, 159);
+            const Vec2 home{400 + (k - 2.0) * 86, 185};
+            const double hop_up = 10 * hop(t - 158, 2 * beat, 0.1 * k) * smooth(t, 158, 159);
+            const Vec2 at{home.x, lerp(-120, home.y, drop) - 24 * settle * (t > land) - hop_up};
+            const double turn = (k % 2 ? 128 : -128) * (1 - drop);
             f.place(letters[k], at, turn, "base");
-            f.hide(letters[k], t < land - 1.1);
+            f.hide(letters[k], t < land - 1.1 || hidden_stage || (t > closing && covered(home.x, 44)));
         }
-        f.place(subtitle, {400, lerp(680, 575, smooth(t, 157.5, 159))}, 0);
-        f.hide(subtitle, t < 157.3);
+        // "the end" pops up under the title once she holds the flowers, and stays on the curtain.
+        const double pop = std::exp(-4.0 * std::max(0.0, t - 159)) * std::cos(5 * pi * std::max(0.0, t - 159));
+        f.place(subtitle, {400, 222 - 14 * pop}, 0);
+        f.hide(subtitle, t < 159);
 
-        // The grandma steps to the middle, waves, is thrown flowers at 158 s and curtsies twice.
+        // The grandma walks in from the wings, waves, is thrown flowers at 158 s and bows twice;
+        // her feet stay on the boards.
         const double walk_in = smooth(t, 153, 156.5);
         const double catch_at = smooth(t, 158.2, 158.8);
-        const double curtsy = hop(t - 159, 2.0) * smooth(t, 159, 159.5) * (1 - smooth(t, 162.5, 163));
+        const double bow = hop(t - 159, 2.0) * smooth(t, 159, 159.5);
         PersonPose pose;
         const double step = std::sin(2 * pi * (t - 153) / 1.2) * (1 - smooth(t, 156, 156.6)) * (t > 153);
-        pose.lean = 4 * step;
-        pose.head = 4 * wave(t, 2.4) + 14 * curtsy;
-        pose.la = 12 * step + 10 * curtsy;
-        pose.lb = -12 * step - 10 * curtsy;
-        pose.ua = 30 + 40 * curtsy + (1 - catch_at) * smooth(t, 156.4, 157) * (60 + 20 * wave(t - 156.4, 2 * beat));
+        pose.lean = 4 * step + 16 * bow;
+        pose.head = 4 * wave(t, 2.4) + 14 * bow;
+        pose.la = 12 * step;
+        pose.lb = -12 * step;
+        pose.ua = 30 + 30 * bow + (1 - catch_at) * smooth(t, 156.4, 157) * (60 + 20 * wave(t - 156.4, 2 * beat));
         pose.fa = -10 + (1 - catch_at) * smooth(t, 156.4, 157) * 20;
-        pose.ub = -20 - 70 * catch_at - 20 * curtsy;
+        pose.ub = -20 - 48 * catch_at + 24 * bow;
         pose.fb = -30 * catch_at;
-        const double arm_b = pose.lean + pose.ub + pose.fb;
-        pose.extra = {-arm_b - 20};
-        const Vec2 hips{lerp(880, 400, walk_in), 470 + 34 * curtsy - 5 * std::fabs(step)};
+        const Vec2 hips{lerp(880, 400, walk_in), hips_y - 3 * std::fabs(step)};
         pose_person(f, g, hips, pose);
-        // The flowers fly in from the front left, turning, and meet her hand at 158.8 s, where
-        // the bouquet she holds takes over.
+        for (int slot : {g.la, g.lb, g.torso, g.ua, g.fa, g.head, g.ub, g.fb}) f.hide(slot, hidden_stage);
+        // The flowers fly up from the audience, turning, and from 158.8 s she holds them up.
         const double fly = smooth(t, 157.0, 158.8);
-        const Vec2 from{-60, 620};
-        const Vec2 at = lerp(from, f.where(bouquet, "stems"), fly) + Vec2{0, -220 * std::sin(pi * fly)};
-        f.place(thrown, at, lerp(-400, f.turn_of(bouquet), fly), "stems");
-        f.hide(thrown, t < 156.9 || t >= 158.8);
-        f.hide(bouquet, t < 158.8);
+        const Vec2 at = lerp(Vec2{180, 660}, f.where(g.fb, "hand"), fly) + Vec2{0, -160 * std::sin(pi * fly)};
+        f.place(flowers, at, lerp(-400, -20, fly), "stems");
+        f.hide(flowers, t < 156.9 || hidden_stage);
     });
 }
 
@@ -295,8 +343,25 @@ Scene scene_roruve()
     const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
                                            {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
                                            {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150}},
-                                          {8, 10, 40});
+                                          {8, 10, 40}, {14, 18, 52});
     SceneBuilder sb(11, scene_frame_count(11), pal);
+    sb.staging().setting = Setting::night;
+
+    // Night over the hills: a faint glow along the horizon, dark hills and a village with its
+    // windows lit, far below the moon; still.
+    Canvas land = scenery_canvas();
+    paint_gradient(land, 430, 520, cloud, 1, 3, true);
+    Layers hills;
+    hills.push_back({ellipse({150, 590}, 260, 90), no_outline(mat(cloud, 2))});
+    hills.push_back({ellipse({620, 600}, 320, 80), no_outline(mat(cloud, 1))});
+    for (int k = 0; k < 7; ++k) {
+        const Vec2 at{470 + 38.0 * k, 540 + 6.0 * (k % 3)};
+        hills.push_back({polygon({at + Vec2{-15, 0}, at + Vec2{-15, -20}, at + Vec2{0, -34}, at + Vec2{15, -20}, at + Vec2{15, 0}}, 1),
+                         flat(ramp_index(cloud, 1), -1)});
+        hills.push_back({rounded_box(at + Vec2{0, -12}, {4, 4}, 1), flat(ramp_index(gold, ramp_mid + 2 - k % 3))});
+    }
+    paint_layers(land, hills);
+    const std::vector<int> night_land = add_scenery(sb, "hills", cut_scenery(land));
 
     Material moon_m = mat(moon, ramp_mid + 1);
     moon_m.light = 3.5;
@@ -357,6 +422,7 @@ Scene scene_roruve()
     const Vec2 spots[] = {{90, 90}, {200, 220}, {690, 80}, {560, 170}, {740, 300}};
     return sb.build([&](Frame& f) {
         const double t = f.t;
+        place_scenery(f, night_land);
         for (std::size_t k = 0; k < stars.size(); ++k) {
             f.place(stars[k], spots[k], 40 * wave(t, 5, 0.2 * k));
             f.hide(stars[k], (static_cast<int>(f.frame) + 3 * static_cast<int>(k)) % 9 == 0);

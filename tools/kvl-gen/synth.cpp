@@ -14,6 +14,7 @@
 
 #include "loudness.h"
 #include "mp3.h"
+#include "output.h"
 
 namespace {
 
@@ -675,18 +676,7 @@ bool write_soundtrack(const std::string& path, bool progress_on_terminal, std::s
     }, error);
     if (mp3.empty()) return false;
 
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        *error = "cannot write " + temp;
-        return false;
-    }
-    const bool written = std::fwrite(mp3.data(), 1, mp3.size(), f) == mp3.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *error = "cannot write " + path;
-        return false;
-    }
+    if (!output_write_file(path, mp3.data(), mp3.size(), true, error)) return false;
     report(progress_on_terminal, 100, "done");
     return true;
 }

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::int32_t read_i32le(const unsigned char* b)
-{
-    return static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                     std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
-}
-
 struct RawEntry {
     std::int32_t offset;
     std::string  name;
@@ -52,18 +46,19 @@ std::vector<std::string> check_package_structure(const std::string& path)
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::int64_t count = -1;
-    unsigned char count_bytes[4];
+    unsigned char count_bytes[package_count_size];
     std::vector<RawEntry> entries;
     if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
         problems.push_back("cannot be read");
     } else if (size > INT32_MAX) {
         problems.push_back("file of " + std::to_string(size) + " bytes, more than 32-bit offsets reach");
-    } else if (size < 4 || std::fread(count_bytes, 1, 4, f) != 4) {
+    } else if (size < package_count_size || std::fread(count_bytes, 1, sizeof count_bytes, f) != sizeof count_bytes) {
         problems.push_back("file of " + std::to_string(size) + " bytes is too short to hold an entry count");
-    } else if ((count = read_i32le(count_bytes)) < 0) {
+    } else if ((count = package_decode_count(count_bytes)) < 0) {
         problems.push_back("negative entry count " + std::to_string(count));
-    } else if (4 + 32 * count > size) {
-        problems.push_back("entry count " + std::to_string(count) + " needs " + std::to_string(4 + 32 * count) +
+    } else if (package_directory_end(count) > size) {
+        problems.push_back("entry count " + std::to_string(count) + " needs " +
+                           std::to_string(package_directory_end(count)) +
                            " bytes of directory but the file has " + std::to_string(size));
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
@@ -72,23 +67,24 @@ std::vector<std::string> check_package_structure(const std::string& path)
                 problems.push_back("directory cannot be read whole");
                 break;
             }
-            const char* name = reinterpret_cast<const char*>(record + 4);
-            const void* zero = std::memchr(name, 0, 28);
-            entries.push_back({read_i32le(record),
-                               std::string(name, zero ? static_cast<const char*>(zero) - name : 28),
+            const PackageEntry e = package_decode_entry(record);
+            const void* zero = std::memchr(e.name, 0, sizeof e.name);
+            entries.push_back({e.offset,
+                               std::string(e.name, zero ? static_cast<const char*>(zero) - e.name : sizeof e.name),
                                zero != nullptr});
         }
     }
     std::fclose(f);
     if (!problems.empty()) return problems;
 
-    const std::int64_t directory_end = 4 + 32 * count;
+    const std::int64_t directory_end = package_directory_end(count);
     std::map<std::string, std::size_t> first_position;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const RawEntry& e = entries[i];
         const std::string who = "entry " + std::to_string(i) + " \"" + printable_name(e.name) + "\": ";
         if (!e.terminated) {
-            problems.push_back(who + "name without its zero byte in 28 bytes");
+            problems.push_back(who + "name without its zero byte in " + std::to_string(sizeof(PackageEntry::name)) +
+                               " bytes");
         } else {
             // The problem may quote a spelling of the name, which needs the same escaping.
             const std::string name_problem = pack_name_problem(e.name);

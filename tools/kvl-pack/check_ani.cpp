@@ -10,22 +10,13 @@
 #include <cstring>
 #include <map>
 
+#include "anim/animation.h"
 #include "check.h"
-#include "driver/schedule.h"
+#include "driver/show_data.h"
 #include "image/pcx.h"
 #include "package/package.h"
 
 namespace {
-
-constexpr long long header_size = 13;            // folder (9), frame count (2), object count (2)
-constexpr long long record_head_size = 13;       // name (9), two 16-bit values
-constexpr long long bytes_per_frame = 13;        // x, y, angle floats and the hidden byte
-
-// The show's animations, in the order of the schedule's animation indices.
-const char* const show_entries[] = {"fanclub.ani", "buchty.ani", "baba1.ani",   "baba2.ani",
-                                    "baba3.ani",   "baba4.ani",  "baba56.ani",  "nugeta.ani",
-                                    "baba7.ani",   "formule.ani", "konec.ani",  "roruve.ani"};
-constexpr int show_entry_count = sizeof show_entries / sizeof show_entries[0];
 
 bool has_suffix(const std::string& s, const char* suffix)
 {
@@ -66,9 +57,8 @@ std::string picture_problem(const std::string& name)
     if (saved >= 0) ::close(saved);
     if (null_fd >= 0) ::close(null_fd);
     if (!b) return "cannot be decoded";
-    const int m = b->width > b->height ? b->width : b->height;
     std::string problem;
-    if (m + m / 2 > bitmap_max_side)
+    if (animation_square_side(b->width, b->height) > bitmap_max_side)
         problem = std::to_string(b->width) + "x" + std::to_string(b->height) +
                   " is too large for its squares (larger side at most " +
                   std::to_string(bitmap_max_side * 2 / 3) + ")";
@@ -87,21 +77,21 @@ int check_one(const std::string& name, std::map<std::string, std::string>& pictu
         return -1;
     }
     const long long size = static_cast<long long>(b.size());
-    if (size < header_size) {
+    if (size < ani_header_size) {
         problems.push_back(who + std::to_string(size) + " bytes, shorter than the " +
-                           std::to_string(header_size) + "-byte header");
+                           std::to_string(ani_header_size) + "-byte header");
         return -1;
     }
-    if (!std::memchr(b.data(), 0, 9)) {
+    if (!std::memchr(b.data(), 0, ani_folder_size)) {
         problems.push_back(who + "folder field without its zero byte");
         return -1;
     }
     const std::string folder(reinterpret_cast<const char*>(b.data()));
-    const long long frames = u16le(b, 9);
-    const long long objects = u16le(b, 11);
+    const long long frames = u16le(b, ani_folder_size);
+    const long long objects = u16le(b, ani_folder_size + 2);
     const long long records = objects > 0 ? objects - 1 : 0;
-    const long long record_size = record_head_size + bytes_per_frame * frames;
-    const long long need = header_size + records * record_size;
+    const long long record_size = ani_record_head_size + ani_bytes_per_frame * frames;
+    const long long need = ani_file_size(frames, objects);
     if (need > size) {
         problems.push_back(who + std::to_string(frames) + " frames and " + std::to_string(records) +
                            " objects need " + std::to_string(need) + " bytes but the entry has " +
@@ -109,10 +99,10 @@ int check_one(const std::string& name, std::map<std::string, std::string>& pictu
         return static_cast<int>(frames);
     }
     for (long long k = 0; k < records; ++k) {
-        const std::size_t at = static_cast<std::size_t>(header_size + k * record_size);
-        char object_name[10] = {};
-        std::memcpy(object_name, b.data() + at, 9);
-        const std::string picture = folder + "/" + object_name + ".pcx";
+        const std::size_t at = static_cast<std::size_t>(ani_header_size + k * record_size);
+        char object_name[ani_name_size + 1] = {};
+        std::memcpy(object_name, b.data() + at, ani_name_size);
+        const std::string picture = ani_picture_name(folder, object_name);
         auto it = pictures.find(picture);
         if (it == pictures.end()) it = pictures.emplace(picture, picture_problem(picture)).first;
         if (!it->second.empty())
@@ -139,23 +129,20 @@ std::vector<std::string> check_animations(const std::string& path)
     // A package that holds any of the show's animations is meant for the show: it must hold
     // them all.
     int present = 0;
-    for (const char* e : show_entries) present += frame_counts.count(e) ? 1 : 0;
+    for (const char* e : show_animation_names) present += frame_counts.count(e) ? 1 : 0;
     if (present == 0) return problems;
-    for (const char* e : show_entries)
+    for (const char* e : show_animation_names)
         if (!frame_counts.count(e))
             problems.push_back(std::string("\"") + e + "\": missing; the show loads it");
     // The last schedule row of each animation runs its frame toward frame_count, so every frame
     // stored in the schedule must be below frame_count.
-    for (int a = 0; a < show_entry_count; ++a) {
-        float largest = 0;
-        for (int r = 0; r + 1 < schedule_row_count; ++r)
-            if (show_schedule[r].animation == a && show_schedule[r].frame > largest) largest = show_schedule[r].frame;
-        if (!frame_counts.count(show_entries[a])) continue;
-        const int frames = frame_counts[show_entries[a]];
-        if (frames >= 0 && !(frames > largest))
-            problems.push_back(std::string("\"") + show_entries[a] + "\": " + std::to_string(frames) +
-                               " frames; the show needs more than " +
-                               std::to_string(static_cast<int>(largest)));
+    for (int a = 0; a < show_animation_count; ++a) {
+        const auto it = frame_counts.find(show_animation_names[a]);
+        if (it == frame_counts.end()) continue;
+        const int largest = show_largest_scheduled_frame(a);
+        if (it->second >= 0 && !(it->second > largest))
+            problems.push_back(std::string("\"") + show_animation_names[a] + "\": " + std::to_string(it->second) +
+                               " frames; the show needs more than " + std::to_string(largest));
     }
     return problems;
 }

@@ -3,14 +3,11 @@
 #include <string>
 #include <vector>
 
-// Why an entry name cannot become a path under the target folder (absolute, "." or ".."
-// folders, empty folders, backslashes); empty when it is a plain relative path.
-std::string unsafe_name_problem(const std::string& name);
-
 // Writes the entries named in names (any letter case; all entries when names is empty) of the
-// package at package_path under dir, creating folders. Nothing is written when any name is
-// unsafe or absent, or when a target exists and overwrite is false. Never follows a symbolic
-// link below dir. Each file goes through a temporary file and a rename. Prints one
-// "kvl-pack: ..." line per problem on standard error; returns the exit status (0 or 1).
+// package at package_path under dir, creating folders. Nothing is written when any name cannot
+// stand as a relative path (pack_path_problem) or is absent, or when a target exists and
+// overwrite is false. Never follows a symbolic link below dir. Each file is written whole or not
+// at all (output.h). Prints one "kvl-pack: ..." line per problem on standard error; returns the
+// exit status (0 or 1).
 int extract_package(const std::string& package_path, const std::string& dir,
                     const std::vector<std::string>& names, bool overwrite);

@@ -1,12 +1,9 @@
 // main.cpp -- kvl-pack: creates, lists, unpacks and checks package files.
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +11,9 @@
 #include "check.h"
 #include "check_ani.h"
 #include "extract.h"
+#include "show_folder.h"
+#include "input_file.h"
+#include "output.h"
 #include "package/pack.h"
 #include "package/package.h"
 
@@ -32,6 +32,7 @@ const char* const tool_help =
     "\n"
     "commands:\n"
     "  create OUT.dat DIR [--force]        pack every regular file under DIR\n"
+    "  build SHOWDIR OUT.dat [--force]     convert and pack a show folder, then check it\n"
     "  list PKG                            print offset, size and name of each entry\n"
     "  extract PKG DIR [NAME...] [--force] write entries as files under DIR\n"
     "  check PKG                           report every problem in the package\n"
@@ -53,6 +54,19 @@ const Command commands[] = {
      "with \"/\" between folders, stored in byte order. Names must be lower case, at most 27\n"
      "bytes and 7-bit ASCII; a bad name stops the command before anything is written. The\n"
      "package is written to a temporary file that replaces OUT.dat only when complete.\n"
+     "\n"
+     "  --force   replace an existing OUT.dat\n",
+     2, 2, true},
+    {"build", "SHOWDIR OUT.dat [--force]",
+     "Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
+     "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
+     "other file as they are; hidden files and editor backups (NAME~) are skipped. The pictures\n"
+     "of one folder share one palette, as the show draws an animation with one: an indexed\n"
+     "picture with the palette most of them carry keeps its indices, any other is put onto that\n"
+     "palette by colour (a colour it lacks takes an index no picture uses). In an RGB picture\n"
+     "fully transparent pixels, or without any the colour of index 0, are see-through.\n"
+     "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
+     "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
      "\n"
      "  --force   replace an existing OUT.dat\n",
      2, 2, true},
@@ -101,77 +115,141 @@ bool path_exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-int run_create(const std::string& out, const std::string& dir, bool force)
+// Every regular file under dir, named by its path relative to dir, with its bytes. The package
+// being written (out) is left out, when an earlier run left it inside dir; anything else that is
+// not a regular file is skipped with a note. Empty, or the message of a failure.
+std::string read_folder(const std::string& dir, const std::string& out, std::vector<PackFile>* files)
 {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return failure(dir + ": not a folder");
-    if (!force && path_exists(out)) return failure(out + " already exists; use --force to replace it");
-
+    if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
     std::vector<std::string> names;
-    std::vector<std::string> problems;
     fs::recursive_directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::file_status st = it->symlink_status(ec);
         if (ec) break;
         if (fs::is_directory(st)) continue;
-        const std::string name = it->path().lexically_relative(dir).generic_string();
         if (!fs::is_regular_file(st)) {
             std::fprintf(stderr, "kvl-pack: %s: skipped, not a regular file\n", it->path().c_str());
             continue;
         }
-        // A package left inside DIR by an earlier run is not packed into the new one.
         std::error_code same_ec;
         if (fs::equivalent(it->path(), out, same_ec)) continue;
-        const std::string problem = pack_name_problem(name);
-        if (!problem.empty()) problems.push_back(it->path().string() + ": " + problem);
-        names.push_back(name);
+        names.push_back(it->path().lexically_relative(dir).generic_string());
     }
-    if (ec) return failure(dir + ": " + ec.message());
+    if (ec) return dir + ": " + ec.message();
+    // Byte order of the names, so that messages and notes come in the same order on every run.
+    std::sort(names.begin(), names.end());
+    files->clear();
+    for (const std::string& name : names) {
+        PackFile f{name, {}};
+        std::string error;
+        if (!read_input_file((fs::path(dir) / name).string(), &f.data, &error)) return error;
+        files->push_back(std::move(f));
+    }
+    return {};
+}
+
+std::string refuse_existing(const std::string& out)
+{
+    return out + " already exists; use --force to replace it";
+}
+
+int run_create(const std::string& out, const std::string& dir, bool force)
+{
+    if (!force && path_exists(out)) return failure(refuse_existing(out));
+    std::vector<PackFile> files;
+    const std::string error_reading = read_folder(dir, out, &files);
+    if (!error_reading.empty()) return failure(error_reading);
+    std::vector<std::string> problems;
+    for (const PackFile& f : files) {
+        const std::string problem = pack_name_problem(f.name);
+        if (!problem.empty()) problems.push_back((fs::path(dir) / f.name).string() + ": " + problem);
+    }
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (names.empty()) return failure(dir + ": no files to pack");
+    if (files.empty()) return failure(dir + ": no files to pack");
 
-    std::vector<PackFile> files;
-    for (const std::string& name : names) {
-        const fs::path source = fs::path(dir) / name;
-        std::ifstream in(source, std::ios::binary);
-        PackFile f{name, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})};
-        if (!in && !in.eof()) return failure(source.string() + ": cannot be read");
-        files.push_back(std::move(f));
-    }
     std::string error;
-    if (!pack_write(out, std::move(files), force, &error)) {
-        if (!force && error.find("already exists") != std::string::npos) error += "; use --force to replace it";
+    std::vector<std::uint8_t> package;
+    if (!pack_bytes(std::move(files), &package, &error) ||
+        !output_write_file(out, package.data(), package.size(), force, &error)) {
         return failure(error);
     }
     return exit_ok;
 }
 
-int run_list(const std::string& path)
+// The checks of "check" in order; each runs only when those before it found nothing, so checks
+// of the entries' contents may rely on a sound structure and open the package with package_open.
+std::vector<std::string> check_problems(const std::string& path)
 {
-    if (!package_open(path.c_str())) return failure(path + ": " + package_error());
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return failure(path + ": " + std::strerror(errno));
-    const PackageEntry* e = package_entries();
-    const int count = package_entry_count();
-    // Sizes by position, as the format defines them, so that any directory lists as stored.
-    for (int i = 0; i < count; ++i) {
-        const long long end = i + 1 < count ? e[i + 1].offset : static_cast<long long>(st.st_size);
-        std::printf("%d %lld %s\n", e[i].offset, end - e[i].offset, printable_name(e[i].name).c_str());
-    }
-    return exit_ok;
-}
-
-int run_check(const std::string& path)
-{
-    // In order; each runs only when those before it found nothing, so checks of the entries'
-    // contents may rely on a sound structure and open the package with package_open.
     const PackageChecker checkers[] = {check_package_structure, check_animations};
     std::vector<std::string> problems;
     for (const PackageChecker check : checkers) {
         problems = check(path);
         if (!problems.empty()) break;
     }
+    return problems;
+}
+
+int run_build(const std::string& dir, const std::string& out, bool force)
+{
+    if (!force && path_exists(out)) return failure(refuse_existing(out));
+    std::vector<PackFile> files;
+    const std::string error_reading = read_folder(dir, out, &files);
+    if (!error_reading.empty()) return failure(error_reading);
+
+    ShowFolderBuild build;
+    std::vector<std::string> problems = show_folder_to_package(dir, files, &build);
+    for (const std::string& name : build.skipped)
+        std::fprintf(stderr, "kvl-pack: %s: skipped, a hidden file or an editor's backup\n",
+                     (fs::path(dir) / name).c_str());
+    for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
+    if (!problems.empty()) return exit_failure;
+    if (build.entries.empty()) return failure(dir + ": no files to pack");
+
+    std::string error;
+    std::vector<std::uint8_t> package;
+    OutputFile file;
+    if (!pack_bytes(std::move(build.entries), &package, &error) || !output_open(&file, out, force, &error) ||
+        !output_write(&file, package.data(), package.size(), &error))
+        return failure(error);
+    // The checks read the package under its temporary name, before it replaces anything. Their
+    // lines start with the entry they are about, which is told by the file it comes from.
+    problems = check_problems(file.temporary);
+    if (!problems.empty()) {
+        output_discard(&file);
+        for (const std::string& p : problems) {
+            const std::size_t end = p.starts_with("\"") ? p.find("\": ") : std::string::npos;
+            std::string where = out;
+            std::string what = p;
+            if (end != std::string::npos) {
+                const std::string entry = p.substr(1, end - 1);
+                const auto it = build.source_of.find(entry);
+                where = (fs::path(dir) / (it != build.source_of.end() ? it->second : show_folder_file_name(entry))).string();
+                what = p.substr(end + 3);
+            }
+            std::fprintf(stderr, "kvl-pack: %s: %s\n", where.c_str(), what.c_str());
+        }
+        return exit_failure;
+    }
+    if (!output_commit(&file, &error)) return failure(error);
+    std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
+    return exit_ok;
+}
+
+int run_list(const std::string& path)
+{
+    if (!package_open(path.c_str())) return failure(path + ": " + package_error());
+    const PackageEntry* e = package_entries();
+    // Sizes by position, as the format defines them, so that any directory lists as stored.
+    for (int i = 0; i < package_entry_count(); ++i)
+        std::printf("%d %d %s\n", e[i].offset, package_entry_size_at(i), printable_name(e[i].name).c_str());
+    return exit_ok;
+}
+
+int run_check(const std::string& path)
+{
+    const std::vector<std::string> problems = check_problems(path);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
     if (!problems.empty()) return exit_failure;
     if (!package_open(path.c_str())) return failure(path + ": " + package_error());
@@ -183,6 +261,7 @@ int run_check(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    output_clean_up_on_signals();
     if (argc < 2) return usage_error(nullptr, "no command given");
     const std::string name = argv[1];
     if (name == "--help" || name == "-h") {
@@ -217,6 +296,7 @@ int main(int argc, char** argv)
     if (command->max_args >= 0 && n > command->max_args) return usage_error(command, "too many arguments");
 
     if (name == "create") return run_create(args[0], args[1], force);
+    if (name == "build") return run_build(args[0], args[1], force);
     if (name == "list") return run_list(args[0]);
     if (name == "extract") return extract_package(args[0], args[1], {args.begin() + 2, args.end()}, force);
     return run_check(args[0]);

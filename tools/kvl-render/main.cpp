@@ -18,12 +18,13 @@
 #include "driver/demo.h"
 #include "driver/display.h"
 #include "driver/schedule.h"
-#include "font.h"
 #include "image/bitmap.h"
 #include "image/pcx.h"
+#include "label_font.h"
+#include "output.h"
 #include "package/package.h"
 #include "passes.h"
-#include "png_out.h"
+#include "png_write.h"
 #include "progress.h"
 #include "video.h"
 
@@ -45,7 +46,8 @@ constexpr const char* usage_text =
     "                           [--fps N] (60) [--from A] (0) [--to B] (169.95)\n"
     "  video OUT.mp4            the show with its soundtrack, H.264 and AAC, through ffmpeg\n"
     "                           [--fps N] (30) [--from A] (0) [--to B] (169.95)\n"
-    "  sheet OUT.png            one labelled still from the middle of each of the 12 scenes\n"
+    "  sheet OUT.png [T...]     one labelled still from the middle of each of the 12 scenes, or\n"
+    "                           of each show time T given, as still T would draw it\n"
     "\n"
     "options, before or after the arguments:\n"
     "  --package PATH           the package (default kvl.dat)\n"
@@ -59,7 +61,6 @@ constexpr const char* usage_text =
     "their passes at their own rate and output the passes from A to B. Every file is written\n"
     "under a temporary name and renamed when complete. Exit status: 0 done, 1 failed, 2 usage.\n";
 
-constexpr double still_rate = 60.0;
 constexpr double frames_default_rate = 60.0;
 constexpr double video_default_rate = 30.0;
 constexpr double max_rate = 1000.0;
@@ -268,7 +269,7 @@ int command_still(const Options& o)
     if (!show_open_headless(&show, o.package.c_str(), &error))
         return fail(error);
     PassRun run;
-    pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+    pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
     pass_run_to(&run, t);
     const int ok = write_frame_png(o.args[2], show, &error);
     show_close_headless();
@@ -288,7 +289,7 @@ int command_anim(const Options& o)
         return fail("no entry " + o.args[1] + " in " + o.package);
     Animation* animation = load_animation(entry);
     if (!animation)
-        return fail("Can't load " + o.args[1] + ": not an animation whose pictures all decode");
+        return fail("Can't load " + o.args[1] + " (" + animation_error() + ")");
     Bitmap* frame = bitmap_create(display_width, display_height, nullptr);
     draw_animation(animation, frame, static_cast<float>(f));
     const int ok = png_write_indexed(o.args[3], frame->width, frame->height, frame->pixels,
@@ -419,35 +420,34 @@ int command_video(const Options& o)
     return 0;
 }
 
-// One scene of the show: from the first row of an animation to the first row of the next.
-struct Scene {
-    int   animation;
-    float start, end;
-};
-
-std::vector<Scene> show_scenes()
+// The show times of a sheet's stills: the ones given, or the middle of each scene. A middle lies
+// clear of every fade window; it is taken on the pass grid, so that one run gives each still
+// exactly as a still of its own would.
+std::vector<float> sheet_times(const Options& o)
 {
-    std::vector<Scene> scenes;
-    for (int i = 0; i < schedule_row_count - 1; ++i) {
-        if (i > 0 && show_schedule[i].animation == show_schedule[i - 1].animation)
-            continue;
-        int j = i + 1;
-        while (show_schedule[j].animation == show_schedule[i].animation)
-            ++j;
-        scenes.push_back({show_schedule[i].animation, show_schedule[i].time, show_schedule[j].time});
+    std::vector<float> times;
+    for (std::size_t i = 2; i < o.args.size(); ++i)
+        times.push_back(show_time_argument(parse_number(o.args[i], "T"), "T"));
+    if (!times.empty())
+        return times;
+    for (int a = 0; a < show_animation_count; ++a) {
+        const double middle = (static_cast<double>(show_scene_start(a)) + show_scene_end(a)) / 2.0;
+        times.push_back(pass_time(static_cast<std::int64_t>(std::floor(middle * still_pass_rate)), still_pass_rate));
     }
-    return scenes;
+    return times;
 }
 
 int command_sheet(const Options& o)
 {
-    expect_args(o, 2, "sheet OUT.png");
+    if (o.args.size() < 2)
+        throw UsageError{"usage: kvl-render sheet OUT.png [T...]"};
     refuse_range_options(o);
+    const std::vector<float> times = sheet_times(o);
     constexpr int columns = 4, tile_w = display_width / 2, tile_h = display_height / 2;
     constexpr int gap = 8, label_h = 26, label_scale = 2;
-    const std::vector<Scene> scenes = show_scenes();
-    const int rows = (static_cast<int>(scenes.size()) + columns - 1) / columns;
-    const int sheet_w = columns * tile_w + (columns + 1) * gap;
+    const int used_columns = std::min(columns, static_cast<int>(times.size()));
+    const int rows = (static_cast<int>(times.size()) + columns - 1) / columns;
+    const int sheet_w = used_columns * tile_w + (used_columns + 1) * gap;
     const int sheet_h = rows * (tile_h + label_h) + (rows + 1) * gap;
 
     ShowState show;
@@ -456,14 +456,14 @@ int command_sheet(const Options& o)
         return fail(error);
     std::vector<std::uint8_t> sheet(std::size_t(sheet_w) * sheet_h * 3, 24);
     PassRun run;
-    pass_run_start(&run, &show, still_rate, o.draw_every_pass);
+    bool continuable = false;   // the run's last target was a grid time, so it can go on from it
     Palette palette;
-    for (std::size_t n = 0; n < scenes.size(); ++n) {
-        // The middle of each scene lies clear of every fade window. Taken on the pass grid, so
-        // the one run gives each still exactly as a still of its own would.
-        const double middle = (static_cast<double>(scenes[n].start) + scenes[n].end) / 2.0;
-        const float t = pass_time(static_cast<std::int64_t>(std::floor(middle * still_rate)), still_rate);
+    for (std::size_t n = 0; n < times.size(); ++n) {
+        const float t = times[n];
+        if (!continuable || t < times[n - 1])
+            pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
         pass_run_to(&run, t);
+        continuable = pass_time(run.next - 1, still_pass_rate) == t;
         show_current_palette(&palette);
         const int ox = gap + static_cast<int>(n % columns) * (tile_w + gap);
         const int oy = gap + static_cast<int>(n / columns) * (tile_h + label_h + gap);
@@ -484,7 +484,7 @@ int command_sheet(const Options& o)
             }
         char label[64];
         std::snprintf(label, sizeof label, "%g s  %s", static_cast<double>(t),
-                      show_animation_names[scenes[n].animation]);
+                      show_animation_names[show_schedule[show.row].animation]);
         font_draw(sheet.data(), sheet_w, sheet_h, ox + 2, oy + tile_h + (label_h - 7 * label_scale) / 2,
                   label, label_scale, 235, 235, 235);
     }
@@ -498,6 +498,7 @@ int command_sheet(const Options& o)
 
 int main(int argc, char** argv)
 {
+    output_clean_up_on_signals();
     try {
         const Options o = parse_options(argc, argv);
         if (o.args.empty())

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "png_out.h"
 
 extern char** environ;
 
@@ -40,8 +39,8 @@ int wait_status(pid_t pid)
 int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& s,
                 std::string* error)
 {
-    video->path = path;
-    video->temporary = temporary_path(path);
+    if (!output_open(&video->file, path, true, error))
+        return 0;
     const std::vector<std::string> args = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
         "-f", "rawvideo", "-pixel_format", "rgb24",
@@ -51,7 +50,7 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
         "-map", "0:v:0", "-map", "1:a:0",
         "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k",
-        "-movflags", "+faststart", "-f", "mp4", video->temporary,
+        "-movflags", "+faststart", "-f", "mp4", video->file.temporary,
     };
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -61,6 +60,7 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *error = std::string("Can't make a pipe for ffmpeg: ") + std::strerror(errno);
+        output_discard(&video->file);
         return 0;
     }
     posix_spawn_file_actions_t actions;
@@ -71,6 +71,7 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
     close(fds[0]);
     if (rc != 0) {
         close(fds[1]);
+        output_discard(&video->file);
         video->pid = -1;
         *error = rc == ENOENT ? std::string("ffmpeg not found: video needs the ffmpeg program on the PATH")
                               : std::string("Can't start ffmpeg: ") + std::strerror(rc);
@@ -85,17 +86,7 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
 
 int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = write(video->fd, rgb, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return 0;
-        }
-        rgb += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 1;
+    return write_all(video->fd, rgb, size);
 }
 
 int video_finish(VideoEncoder* video, bool complete, std::string* error)
@@ -105,18 +96,13 @@ int video_finish(VideoEncoder* video, bool complete, std::string* error)
     const int status = wait_status(video->pid);
     video->pid = -1;
     if (status != 0 || !complete) {
-        unlink(video->temporary.c_str());
+        output_discard(&video->file);
         *error = status < 0   ? std::string("ffmpeg ended abnormally")
                  : status > 0 ? "ffmpeg failed (exit status " + std::to_string(status) + ")"
                               : std::string("ffmpeg stopped taking frames");
         return 0;
     }
-    if (std::rename(video->temporary.c_str(), video->path.c_str()) != 0) {
-        *error = "Can't write " + video->path + ": " + std::strerror(errno);
-        unlink(video->temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return output_commit(&video->file, error);
 }
 
 void video_abort(VideoEncoder* video)
@@ -129,5 +115,5 @@ void video_abort(VideoEncoder* video)
     }
     video->fd = -1;
     video->pid = -1;
-    unlink(video->temporary.c_str());
+    output_discard(&video->file);
 }

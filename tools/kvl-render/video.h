@@ -6,11 +6,12 @@
 
 #include <sys/types.h>
 
+#include "output.h"
+
 struct VideoEncoder {
-    pid_t       pid = -1;
-    int         fd = -1;         // write end of ffmpeg's standard input
-    std::string path;            // the finished file's name
-    std::string temporary;       // where ffmpeg writes until the run has succeeded
+    pid_t      pid = -1;
+    int        fd = -1;          // write end of ffmpeg's standard input
+    OutputFile file;             // ffmpeg writes its temporary file until the run has succeeded
 };
 
 struct VideoSettings {
@@ -22,9 +23,9 @@ struct VideoSettings {
 };
 
 // Starts ffmpeg (found on PATH, run with an argument vector, no shell) reading width x height
-// RGB24 frames from a pipe, muxing H.264 (yuv420p) with the soundtrack as AAC into an MP4 at a
-// temporary name beside path. 0 with a message in *error when ffmpeg cannot be started,
-// naming ffmpeg when it is missing.
+// RGB24 frames from a pipe, muxing H.264 (yuv420p) with the soundtrack as AAC into the temporary
+// file of an output file for path (output.h). 0 with a message in *error when that file cannot be
+// made or ffmpeg cannot be started, naming ffmpeg when it is missing.
 int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& settings,
                 std::string* error);
 
@@ -32,8 +33,8 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
 // caller then ends the run with video_finish, which tells why.
 int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size);
 
-// Ends the input, waits for ffmpeg and, when it succeeded and took every frame (complete), renames
-// the file to its final name. 0 with a message otherwise; then no file is left behind.
+// Ends the input, waits for ffmpeg and, when it succeeded and took every frame (complete), commits
+// the file under its final name. 0 with a message otherwise; then no file is left behind.
 int video_finish(VideoEncoder* video, bool complete, std::string* error);
 
 // Stops ffmpeg and removes its unfinished file.

@@ -104,16 +104,23 @@ struct Stream {
     Stream() { sem_init(&wake, 0, 0); }
     ~Stream()
     {
-        if (thread.joinable()) {
-            stop.store(true, std::memory_order_release);
-            sem_post(&wake);
-            thread.join();
-        }
+        stop_decoding();
         sem_destroy(&wake);
         if (decoder)
             mpg123_delete(decoder);
         if (source.file)
             std::fclose(source.file);
+    }
+
+    // Ends the decoder thread, if one runs, and waits for it; the ring keeps what it holds.
+    void stop_decoding()
+    {
+        if (!thread.joinable())
+            return;
+        stop.store(true, std::memory_order_release);
+        sem_post(&wake);
+        thread.join();
+        stop.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -177,6 +184,27 @@ void output_callback(void*, Uint8* out, int len)
     // Before play, after the end, and should the decoder ever fall behind: silence.
     std::memset(out + n, 0, want - n);
 }
+
+// Keeps the output callback out while it lives: once made, the callback is not running and does
+// not start. Without SDL's audio (shut down by the program) there is no callback to keep out.
+class OutputLock {
+public:
+    OutputLock() : held_(SDL_WasInit(SDL_INIT_AUDIO) != 0)
+    {
+        if (held_)
+            SDL_LockAudio();
+    }
+    ~OutputLock()
+    {
+        if (held_)
+            SDL_UnlockAudio();
+    }
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+
+private:
+    bool held_;
+};
 
 Stream* current_stream(std::uint32_t handle)
 {
@@ -350,6 +378,40 @@ KVLAUDIO_API std::uint32_t BASS_ChannelGetPosition(std::uint32_t handle)
     }
     t_error = kvlaudio_ok;
     return static_cast<std::uint32_t>(s->taken.load(std::memory_order_acquire));
+}
+
+KVLAUDIO_API int BASS_ChannelSetPosition(std::uint32_t handle, std::uint32_t pos)
+{
+    Stream* s = current_stream(handle);
+    if (!s)
+        return fail(kvlaudio_error_handle);
+    // The decoder handle is the decoder thread's alone while it runs.
+    s->stop_decoding();
+    const std::uint64_t at = pos & ~std::uint32_t(3);
+    bool sound_left = false;
+    {
+        // The ring starts again at the new position: the output must not take from it meanwhile.
+        OutputLock lock;
+        sound_left = mpg123_seek(s->decoder, static_cast<off_t>(at / 4), SEEK_SET) >= 0;
+        s->written.store(at, std::memory_order_release);
+        s->taken.store(at, std::memory_order_release);
+    }
+    // Past the end, or should the data not let the decoder get there: silence from here on.
+    if (sound_left && fill(*s))
+        s->thread = std::thread(decode_loop, s);
+    t_error = kvlaudio_ok;
+    return 1;
+}
+
+KVLAUDIO_API int BASS_ChannelPause(std::uint32_t handle)
+{
+    Stream* s = current_stream(handle);
+    if (!s)
+        return fail(kvlaudio_error_handle);
+    OutputLock lock;
+    g_playing.store(nullptr, std::memory_order_release);
+    t_error = kvlaudio_ok;
+    return 1;
 }
 
 }  // extern "C"

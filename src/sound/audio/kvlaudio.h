@@ -57,6 +57,19 @@ KVLAUDIO_API int BASS_StreamPlay(std::uint32_t handle, int flush, std::uint32_t 
 // Bytes of the stream handed to the output so far; 0xFFFFFFFF for a wrong handle.
 KVLAUDIO_API std::uint32_t BASS_ChannelGetPosition(std::uint32_t handle);
 
+// For players that move about in the sound; the show itself never calls these two.
+//
+// Moves the stream to byte pos of its decoded sound (rounded down to a whole frame of 4 bytes),
+// whether it plays or not: a playing stream goes on from there, and BASS_ChannelGetPosition then
+// reports pos. Past the end of the sound the stream stands at its end, silent. 0 for a wrong
+// handle.
+KVLAUDIO_API int BASS_ChannelSetPosition(std::uint32_t handle, std::uint32_t pos);
+
+// Stops playing the stream where it stands; BASS_StreamPlay goes on from there. Once it returns,
+// the output takes nothing more of the stream and the position stays. Pausing a stream that is
+// not playing does nothing. 0 for a wrong handle.
+KVLAUDIO_API int BASS_ChannelPause(std::uint32_t handle);
+
 }  // extern "C"
 
 using BassErrorGetCodeFn       = int (*)();
@@ -67,3 +80,5 @@ using BassStreamCreateFileFn   = std::uint32_t (*)(int, const void*, std::uint32
                                                  std::uint32_t);
 using BassStreamPlayFn         = int (*)(std::uint32_t, int, std::uint32_t);
 using BassChannelGetPositionFn = std::uint32_t (*)(std::uint32_t);
+using BassChannelSetPositionFn = int (*)(std::uint32_t, std::uint32_t);
+using BassChannelPauseFn       = int (*)(std::uint32_t);

@@ -1,0 +1,30 @@
+// pass_run.h -- runs of the show's passes at a steady rate, on a clock the caller steps: how an
+// offline renderer or a test page reaches what the show displays at a given moment.
+#pragma once
+#include <cstdint>
+
+#include "driver/demo.h"
+
+// A still of show time t follows the passes of a run at this rate before it.
+constexpr double still_pass_rate = 60.0;
+
+// Pass k of a run at `rate` passes per second comes at show time float(k / rate): the division
+// in double precision, then rounded to a 32-bit float, as the live loop rounds its clock reading.
+float pass_time(std::int64_t k, double rate);
+
+// A run of passes from the start of the show, at `rate` passes per second.
+struct PassRun {
+    ShowState*   show;
+    double       rate;
+    std::int64_t next;            // index of the next pass on the rate's grid
+    bool         draw_every_pass; // draw the passes that are not shown too, as the live loop does
+};
+
+// Starts a run at the beginning of the show: row 0, no animation drawn yet.
+void pass_run_start(PassRun* run, ShowState* show, double rate, bool draw_every_pass);
+
+// Runs every grid pass below t (undrawn unless draw_every_pass), then a drawn pass at exactly t;
+// when t is itself the next grid time, that grid pass is the one at t. Afterwards the frame
+// bitmap and the back surface's palette hold what the show displays at t. Targets that are grid
+// times can follow each other in one run; any other target adds a pass of its own to the run.
+void pass_run_to(PassRun* run, float t);

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# make_show.sh -- making a show of one's own: export the generated show as a folder, edit one
+# animation's text and repaint one picture, build it, and find the changes in the package; the
+# folder of the untouched show builds the same kvl.dat byte for byte; kvl-ani and kvl-pcx from
+# the command line; messages by file and line, refusals, and nothing written on failure.
+# labels: tools
+# timeout: 120
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
+need convert compare
+need_tools kvl-gen kvl-pack kvl-ani kvl-pcx kvl-render
+B="$KVL_BIN_DIR"
+expect_rc() { run_tool "$@"; }
+no_temporaries() { [ -z "$(find . -name '*.tmp-*')" ] || fail "temporary files left: $(find . -name '*.tmp-*')"; }
+pixel() { convert "$1" -format "%[hex:p{$2}]" info:; }
+
+# --- the untouched show: export, build, the same package --------------------------------------
+expect_rc 0 kvl-gen --dat ref.dat
+expect_rc 0 kvl-gen --export show
+[ -f show/baba4.json ] && [ -f show/baba4/cloud.png ] || fail "export lacks baba4.json or baba4/cloud.png"
+expect_rc 0 kvl-pack build show built.dat
+cmp built.dat ref.dat || fail "the exported show does not build the same kvl.dat"
+entries="$("$B/kvl-pack" list ref.dat | wc -l)"
+grep -q "^built.dat: ok $entries entries$" out.txt || fail "build said: $(cat out.txt), not ok $entries entries"
+
+# Exporting over it is refused without --force and changes nothing.
+printf 'mine' >show/konec.json
+expect_rc 1 kvl-gen --export show
+expect_err "show/konec.json: already exists"
+[ "$(cat show/konec.json)" = "mine" ] || fail "export without --force replaced a file"
+expect_rc 0 kvl-gen --export show --force
+expect_rc 1 kvl-pack build show built.dat
+expect_err "built.dat already exists; use --force"
+
+# --- edit one key and repaint one picture ------------------------------------------------------
+# The first key of the first object of baba4 moves to x = 123.5.
+awk 'done != 1 && prev ~ /"keys": \[/ { sub(/\[[^,]*,/, "[123.5,"); done = 1 } { print; prev = $0 }' \
+    show/baba4.json >edited.json
+mv edited.json show/baba4.json
+# A paint program: a magenta square on the cloud, saved however ImageMagick saves it.
+convert show/baba4/cloud.png -fill '#ff00ff' -draw 'rectangle 40,20 50,30' show/baba4/cloud.png
+expect_rc 0 kvl-pack build show my.dat
+expect_rc 0 kvl-pack check my.dat
+
+expect_rc 0 kvl-ani dump --package ref.dat baba4.ani -o ref.json
+expect_rc 0 kvl-ani dump --package my.dat baba4.ani -o my.json
+[ "$(diff ref.json my.json | grep -c '^[<>]')" = 2 ] || fail "the edit changed more than one key: $(diff ref.json my.json)"
+grep -q '^        \[123.5, ' my.json || fail "the edited key is not in the package"
+
+expect_rc 0 kvl-render picture baba4/cloud.pcx cloud.png --package my.dat
+[ "$(pixel cloud.png 45,25)" = FF00FF ] || fail "the repainted picture shows $(pixel cloud.png 45,25), not FF00FF"
+# The other pictures of the animation keep their colours under the palette they share.
+for p in bike butterfly; do
+    "$B/kvl-render" picture "baba4/$p.pcx" "ref-$p.png" --package ref.dat
+    "$B/kvl-render" picture "baba4/$p.pcx" "my-$p.png" --package my.dat
+    [ "$(compare -metric AE "ref-$p.png" "my-$p.png" null: 2>&1)" = 0 ] || fail "baba4/$p changed its colours"
+done >/dev/null
+
+# --- problems are listed by file, and nothing is written -----------------------------------------
+cp show/baba4.json good.json
+sed -i 's/"frames": \([0-9]*\)/"frames": "many"/' show/baba4.json
+mv show/baba4/bike.png bike.png
+expect_rc 1 kvl-pack build show broken.dat
+expect_err "^kvl-pack: show/baba4.json:4: frames: must be a count from 0 to 65535, not a string$"
+[ ! -e broken.dat ] || fail "a build with problems wrote its package"
+cp good.json show/baba4.json
+expect_rc 1 kvl-pack build show broken.dat
+expect_err '^kvl-pack: show/baba4.json: object [0-9]*: picture "baba4/bike.pcx" missing$'
+[ ! -e broken.dat ] || fail "a build with problems wrote its package"
+mv bike.png show/baba4/bike.png
+convert -size 20x20 xc: +noise Random noise.png
+cp noise.png show/baba4/noise.png
+touch show/baba4/.hidden show/baba4/cloud.png~
+expect_rc 1 kvl-pack build show broken.dat
+expect_err "show/baba4/noise.png: [0-9]* of its 400 colours"
+expect_err "show/baba4/.hidden: skipped"
+rm show/baba4/noise.png
+no_temporaries
+
+# --- kvl-ani and kvl-pcx on their own ------------------------------------------------------------
+expect_rc 0 kvl-pack extract ref.dat ref baba4.ani baba4/cloud.pcx
+expect_rc 0 kvl-ani dump ref/baba4.ani -o a.json
+expect_rc 0 kvl-ani build a.json -o a.ani
+cmp a.ani ref/baba4.ani || fail "kvl-ani dump then build gives other bytes"
+expect_rc 1 kvl-ani build a.json -o a.ani
+expect_err "a.ani already exists; use --force"
+sed 's/"format": 1/"format": 2/' a.json >b.json
+expect_rc 1 kvl-ani build b.json -o b.ani
+expect_err "^kvl-ani: b.json:2: format: is 2; this program reads format 1$"
+[ ! -e b.ani ] || fail "kvl-ani build of a bad text wrote a file"
+expect_rc 2 kvl-ani build a.json
+
+expect_rc 0 kvl-pcx to-png ref/baba4/cloud.pcx c.png
+expect_rc 0 kvl-pcx from-png c.png c.pcx
+cmp c.pcx ref/baba4/cloud.pcx || fail "kvl-pcx to-png then from-png gives other bytes"
+convert c.png -define png:color-type=6 rgba.png
+expect_rc 0 kvl-pcx from-png rgba.png rgba.pcx
+expect_rc 0 kvl-pcx to-png rgba.pcx rgba-back.png
+[ "$(compare -metric AE rgba.png rgba-back.png null: 2>&1)" = 0 ] || fail "an RGBA picture came back with other pixels"
+expect_rc 1 kvl-pcx from-png noise.png n.pcx
+expect_err "noise.png: 400 colours; a picture holds at most 256"
+expect_rc 1 kvl-pcx from-png c.png c.pcx
+expect_err "already exists"
+expect_rc 1 kvl-pcx from-png c.png z.pcx --zero '#000000'
+expect_err "indexed"
+expect_rc 2 kvl-pcx from-png rgba.png z.pcx --zero 'pink'
+
+# --- a file size limit: the package is refused whole, nothing stays behind -----------------------
+rc=0
+(ulimit -f 64 && "$B/kvl-pack" build show limited.dat) 2>err.txt || rc=$?
+[ "$rc" -eq 1 ] || fail "build under a file size limit exited $rc"
+expect_err "Can't write limited.dat: File too large"
+[ ! -e limited.dat ] || fail "build under a file size limit left a package"
+no_temporaries
+echo "make_show: ok"

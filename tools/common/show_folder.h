@@ -1,0 +1,33 @@
+// show_folder.h -- a show as a folder people edit, and back: each animation as its JSON text
+// (NAME.json for the entry NAME.ani, ani_text.h), each picture as a PNG (DIR/NAME.png for
+// DIR/NAME.pcx), any other entry as it is. kvl-gen --export writes one, kvl-pack build packs it.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "package/pack.h"
+
+// The name of the file that gives the entry in a show folder: NAME.json for NAME.ani, NAME.png
+// for NAME.pcx, the same name for anything else.
+std::string show_folder_file_name(const std::string& entry_name);
+
+// The folder's files for the package's entries (PackFile names are the files' relative paths).
+// 1, or 0 with the message naming the entry in *error (an animation or a picture that cannot be
+// read, two entries that give the same file).
+int show_folder_from_package(const std::vector<PackFile>& entries, std::vector<PackFile>* files, std::string* error);
+
+// The package entries a show folder gives.
+struct ShowFolderBuild {
+    std::vector<PackFile>              entries;     // for pack_bytes
+    std::map<std::string, std::string> source_of;   // entry name -> the file it comes from
+    std::vector<std::string>           skipped;     // hidden files and editor backups ("~")
+};
+
+// Converts the folder's files: NAME.json to NAME.ani (the text read as ani_text_read does),
+// .png and .pcx pictures to PCX, the pictures of each folder onto the one palette they share
+// (pictures_onto_palette: a PCX that keeps its indices is packed as it is), any other file as it
+// is. dir names the folder in messages. Returns the problems, one line each, starting with the
+// file's path ("DIR/NAME: ..."); with none, *out holds the entries.
+std::vector<std::string> show_folder_to_package(const std::string& dir, const std::vector<PackFile>& files,
+                                                ShowFolderBuild* out);

@@ -1,0 +1,65 @@
+// staging.h -- what a scene means beyond its pictures and motion, written down by the scene so
+// that checks can hold the drawing to it: bodies that must not pass through each other, feet and
+// hands that rest on what they push or hold, a curtain that must hide the stage, captions that
+// must stay readable, and where the scene is set.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "geom.h"
+
+// The show's frame (display_width x display_height in src/driver/display.h, which pulls in SDL).
+constexpr int frame_width = 800;
+constexpr int frame_height = 600;
+
+// A body that stands on the ground: its pieces (object slots) and the point of one piece that
+// rests on the ground, in that piece's picture pixels. The lower that point on the screen, the
+// nearer the body. Wherever two bodies' pixels meet, the nearer one must be drawn later and stand
+// at least lane_gap pixels nearer: two bodies on one line of the ground would pass through each
+// other.
+struct Solid {
+    std::vector<int> slots;
+    int ground_slot = 0;
+    Vec2 ground_point;
+};
+constexpr double lane_gap = 24;
+
+// A point of one object that rests on a point of another without being joined to it, as a foot
+// on a pedal or a hand on the handlebars: both points land on the same spot in every frame.
+struct Contact {
+    int slot_a = 0;
+    Vec2 point_a;
+    int slot_b = 0;
+    Vec2 point_b;
+};
+
+// A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
+// the top down to row `bottom`, and there nothing shows but the curtain and the objects in `keep`
+// (things in front of it, such as a caption).
+struct Cover {
+    std::vector<int> slots;
+    std::vector<int> keep;
+    int bottom = 0;
+    std::vector<std::pair<double, double>> closed;
+};
+
+// A caption that is read: from show time `from` on, whenever it is shown, it lies wholly inside
+// the frame with caption_margin pixels to spare, and nothing drawn after it covers it.
+struct Caption {
+    int slot = 0;
+    double from = 0;
+};
+constexpr int caption_margin = 16;
+
+// Where a scene is set. An outdoor scene's sky is its palette's colour 0, which every pixel no
+// picture covers shows; night falls through the show, so each outdoor sky is no brighter than the
+// one before it. A scene set anywhere (not `none`) leaves no part of the frame black.
+enum class Setting { none, day, dusk, night, room, stage };
+
+struct Staging {
+    Setting setting = Setting::none;
+    std::vector<Solid> solids;
+    std::vector<Contact> contacts;
+    std::vector<Cover> covers;
+    std::vector<Caption> captions;
+};

@@ -1,0 +1,122 @@
+// main.cpp -- kvl-pcx: pictures between PNG and the show's PCX.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input_file.h"
+#include "output.h"
+#include "picture_convert.h"
+#include "png_read.h"
+#include "tool_args.h"
+
+namespace {
+
+const char* const tool_help =
+    "usage: kvl-pcx from-png IN.png OUT.pcx [--zero COLOUR] [--force]\n"
+    "       kvl-pcx to-png IN.pcx OUT.png [--force]\n"
+    "\n"
+    "from-png writes the 8-bit PCX picture the show reads. An indexed PNG keeps its indices and\n"
+    "colours as they are (fewer than 256 colours are filled up with black). An RGB or RGBA PNG\n"
+    "may use at most 256 colours, one of them for index 0, which the show never draws: fully\n"
+    "transparent pixels and pixels of the --zero colour get index 0, the other colours indices\n"
+    "1 to 255 in the order they first appear. Partly transparent pixels are refused.\n"
+    "to-png writes an indexed PNG with all 256 colours and index 0 marked transparent.\n"
+    "Either way the picture goes back with the same indices and colours.\n"
+    "\n"
+    "  --zero COLOUR   the colour that is see-through, as #rrggbb or R,G,B (RGB pictures only)\n"
+    "  --force         replace an existing file\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr,
+                 "kvl-pcx: %s\nusage: kvl-pcx from-png IN.png OUT.pcx [--zero COLOUR] | to-png IN.pcx OUT.png "
+                 "(kvl-pcx --help tells more)\n",
+                 message.c_str());
+    return tool_exit_usage;
+}
+
+int failure(const std::string& message)
+{
+    std::fprintf(stderr, "kvl-pcx: %s\n", message.c_str());
+    return tool_exit_failure;
+}
+
+// "#rrggbb" or "R,G,B" with each part 0 to 255.
+bool parse_colour(const std::string& text, PaletteEntry* out)
+{
+    unsigned r = 0, g = 0, b = 0;
+    char end;
+    const bool hex = text.size() == 7 && text[0] == '#' &&
+                     text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (hex) {
+        std::sscanf(text.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
+    } else if (text.find_first_not_of("0123456789,") != std::string::npos ||
+               std::sscanf(text.c_str(), "%u,%u,%u%c", &r, &g, &b, &end) != 3 || r > 255 || g > 255 || b > 255) {
+        return false;
+    }
+    *out = {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 0};
+    return true;
+}
+
+int write_output(const std::string& path, const std::vector<std::uint8_t>& data, bool force)
+{
+    std::string error;
+    return output_write_file(path, data.data(), data.size(), force, &error) ? tool_exit_ok : failure(error);
+}
+
+int from_png(const std::string& in, const std::string& out, const PaletteRules& rules, bool force)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_input_file(in, &bytes, &error)) return failure(error);
+    PngPicture png;
+    if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return failure(in + ": " + error);
+    if (png.indexed && rules.has_zero)
+        return failure(in + ": --zero is for RGB pictures; in an indexed one index 0 is the see-through colour");
+    std::vector<IndexedPicture> pictures;
+    std::vector<bool> kept;
+    const std::vector<std::string> problems = pictures_onto_palette({&png}, {in}, rules, &pictures, &kept);
+    for (const std::string& p : problems) std::fprintf(stderr, "kvl-pcx: %s\n", p.c_str());
+    if (!problems.empty()) return tool_exit_failure;
+    return write_output(out, picture_pcx_bytes(pictures[0]), force);
+}
+
+int to_png(const std::string& in, const std::string& out, bool force)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!read_input_file(in, &bytes, &error)) return failure(error);
+    IndexedPicture picture;
+    if (!picture_from_pcx(bytes.data(), bytes.size(), &picture, &error)) return failure(in + ": " + error);
+    const std::vector<std::uint8_t> png = picture_png_bytes(picture);
+    if (png.empty()) return failure(out + ": the PNG encoder failed");
+    return write_output(out, png, force);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    output_clean_up_on_signals();
+    ToolArgs args;
+    const std::string wrong = tool_args_parse(argc, argv, {"from-png", "to-png"},
+                                              {{"--force", false, nullptr}, {"--zero", true, "from-png"}}, &args);
+    if (!wrong.empty()) return usage_error(wrong);
+    if (args.help) {
+        std::fputs(tool_help, stdout);
+        return tool_exit_ok;
+    }
+    PaletteRules rules;
+    if (args.options.count("--zero")) {
+        if (!parse_colour(args.options["--zero"], &rules.zero))
+            return usage_error("--zero needs a colour as #rrggbb or R,G,B");
+        rules.has_zero = true;
+    }
+    const bool force = args.options.count("--force") > 0;
+    if (args.positional.size() != 2) return usage_error(args.command + " takes an input and an output file");
+    const std::string& in = args.positional[0];
+    const std::string& out = args.positional[1];
+    return args.command == "from-png" ? from_png(in, out, rules, force) : to_png(in, out, force);
+}

@@ -1,0 +1,458 @@
+// main.cpp -- kvl-play: the show previewed in a window with its own passes and soundtrack, to be
+// paused, sought and seen again each time its package is rewritten.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/schedule.h"
+#include "overlay.h"
+#include "platform/platform.h"
+#include "sound/music.h"
+#include "timeline.h"
+#include "tool_args.h"
+#include "watch.h"
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: kvl-play [--package P] [--music M] [--start T] [--scene NAME] [--loop A:B] [--paused]\n"
+    "\n"
+    "Plays the show in an 800x600 window with the show's own passes and soundtrack, to look at a\n"
+    "package while it is being made: pause, seek, jump between scenes, and see the package again\n"
+    "each time it is rewritten.\n"
+    "\n"
+    "options:\n"
+    "  --package P     the package (default kvl.dat)\n"
+    "  --music M       the soundtrack (default kvl.mp3); without it, or without a sound output,\n"
+    "                  the preview plays silent\n"
+    "  --start T       start at show time T (0 to 169.95 s)\n"
+    "  --scene NAME    start where the scene of animation NAME begins (baba4 or baba4.ani)\n"
+    "  --loop A:B      play from A to B over and over (sought past B, it plays on); starts at\n"
+    "                  A unless --start or --scene says otherwise\n"
+    "  --paused        start paused\n"
+    "  --help          this text\n"
+    "\n"
+    "keys:\n"
+    "  Space           pause or play, the music too\n"
+    "  Left, Right     back or on 1 s; with Shift 0.1 s\n"
+    "  Page Up         the previous scene change (the one before when the scene has just begun)\n"
+    "  Page Down       the next scene change\n"
+    "  Home            back to the start: --start, --scene, the loop's start, or 0\n"
+    "  Tab             show or hide the overlay: time, scene, animation, frame, passes per second\n"
+    "  Esc             quit; closing the window quits too\n"
+    "\n"
+    "Paused at show time T, the window shows exactly what 'kvl-render still T' draws; times are\n"
+    "kept to whole milliseconds, so the time the overlay shows is that T. When the package file\n"
+    "changes (written in place, or replaced by a rename), it is loaded again within half a second\n"
+    "and the preview stays at its time; a package that does not load is reported in the window\n"
+    "and on standard error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to\n"
+    "start, 2 usage.\n";
+
+// Seconds after the last change to the package before it is loaded again: a program that writes
+// in several steps is done by then, and the reload still comes within half a second.
+constexpr double reload_delay = 0.05;
+// Page Up within this much of a scene change goes to the one before.
+constexpr double previous_change_grace = 0.5;
+
+struct Options {
+    std::string package = "kvl.dat";
+    std::string music = "kvl.mp3";
+    double      start = 0.0;   // where the preview starts and Home goes back to
+    bool        looping = false;
+    double      loop_from = 0.0, loop_to = 0.0;
+    bool        paused = false;
+};
+
+// A mistake in the command line: exit status 2.
+struct UsageError {
+    std::string message;
+};
+
+double show_time(const std::string& text, const char* what)
+{
+    double v = 0.0;
+    if (!tool_args_number(text, &v))
+        throw UsageError{std::string(what) + " must be a number, not '" + text + "'"};
+    if (!(v >= 0.0 && v <= show_end_time))
+        throw UsageError{std::string(what) + " must be a show time from 0 to 169.95 seconds"};
+    return v;
+}
+
+Options parse_options(int argc, char** argv, bool* help)
+{
+    ToolArgs args;
+    const std::string wrong = tool_args_parse(argc, argv, {},
+                                              {{"--package", true, nullptr},
+                                               {"--music", true, nullptr},
+                                               {"--start", true, nullptr},
+                                               {"--scene", true, nullptr},
+                                               {"--loop", true, nullptr},
+                                               {"--paused", false, nullptr}},
+                                              &args);
+    if (!wrong.empty())
+        throw UsageError{wrong};
+    Options o;
+    *help = args.help;
+    if (args.help)
+        return o;
+    if (!args.positional.empty())
+        throw UsageError{"unexpected argument \"" + args.positional[0] + "\""};
+    const auto& opt = args.options;
+    for (const char* path : {"--package", "--music"})
+        if (opt.count(path) && opt.at(path).empty())
+            throw UsageError{std::string(path) + " needs a path"};
+    if (opt.count("--package"))
+        o.package = opt.at("--package");
+    if (opt.count("--music"))
+        o.music = opt.at("--music");
+    o.paused = opt.count("--paused") != 0;
+    if (opt.count("--loop")) {
+        const std::string& loop = opt.at("--loop");
+        const std::size_t colon = loop.find(':');
+        if (colon == std::string::npos)
+            throw UsageError{"--loop takes A:B, two show times, not '" + loop + "'"};
+        o.looping = true;
+        o.loop_from = timeline_snap(show_time(loop.substr(0, colon), "--loop's A"));
+        o.loop_to = timeline_snap(show_time(loop.substr(colon + 1), "--loop's B"));
+        if (!(o.loop_from < o.loop_to))
+            throw UsageError{"--loop's A must come before its B"};
+        o.start = o.loop_from;
+    }
+    if (opt.count("--start") && opt.count("--scene"))
+        throw UsageError{"--start and --scene both say where to start: give one"};
+    if (opt.count("--start"))
+        o.start = timeline_snap(show_time(opt.at("--start"), "--start"));
+    if (opt.count("--scene")) {
+        const int scene = timeline_scene_by_name(opt.at("--scene"));
+        if (scene < 0)
+            throw UsageError{"no scene \"" + opt.at("--scene") + "\"; the scenes are " +
+                             timeline_scene_names()};
+        o.start = show_scene_start(scene);
+    }
+    return o;
+}
+
+void say(const std::string& text)
+{
+    std::fprintf(stderr, "kvl-play: %s\n", text.c_str());
+}
+
+double seconds_between(std::int64_t from, std::int64_t to)
+{
+    return static_cast<double>(to - from) / static_cast<double>(platform_counter_frequency());
+}
+
+struct Player {
+    ShowState                 show;
+    std::string               package;
+    bool                      sound = false;   // the soundtrack plays along
+    double                    time = 0.0;      // show time of the frame on screen
+    bool                      paused = false;
+    double                    clock_time = 0.0;     // while playing: the show time at clock_counter
+    std::int64_t              clock_counter = 0;
+    double                    home = 0.0;
+    bool                      looping = false;
+    double                    loop_from = 0.0, loop_to = 0.0;
+    bool                      overlay = false;
+    std::string               load_error;   // why the package last failed to reload; empty once it loads
+    std::vector<std::uint8_t> still;        // while paused: the frame without the overlay
+    // Passes per second while playing, counted over about a second.
+    int                       passes = 0;
+    std::int64_t              passes_since = 0;
+    double                    passes_per_second = 0.0;
+};
+
+int current_scene(const Player& p)
+{
+    return show_schedule[p.show.row].animation;
+}
+
+float current_frame(const Player& p)
+{
+    return schedule_frame(p.show.row, static_cast<float>(p.time), p.show.animations[current_scene(p)]);
+}
+
+// Presents the frame with the overlay's lines over it. While paused the frame is first put back
+// as the passes left it, so that the lines can change or go.
+void present(Player& p)
+{
+    const std::size_t size = std::size_t(display_width) * display_height;
+    if (p.paused && p.still.size() == size)
+        std::memcpy(p.show.frame->pixels, p.still.data(), size);
+    std::vector<std::string> lines;
+    if (p.overlay)
+        lines.push_back(overlay_line(
+            {p.time, current_scene(p), current_frame(p), p.passes_per_second, p.paused}));
+    if (!p.load_error.empty())
+        lines.push_back(p.load_error);
+    if (!lines.empty()) {
+        // The colours the frame goes out in; SDL_Color has the layout of PaletteEntry.
+        const SDL_Palette* loaded = display_back_surface()->format->palette;
+        Palette palette{};
+        std::memcpy(palette.colors, loaded->colors, sizeof(SDL_Color) * std::min(loaded->ncolors, 256));
+        overlay_draw(p.show.frame, palette, lines);
+    }
+    present_frame();
+}
+
+// Shows time t (on the millisecond grid) as a still of it shows it, and plays on from there when
+// playing; the music follows.
+void go_to(Player& p, double t)
+{
+    p.time = timeline_snap(t);
+    timeline_show_at(&p.show, static_cast<float>(p.time));
+    if (p.paused)
+        p.still.assign(p.show.frame->pixels, p.show.frame->pixels + std::size_t(display_width) * display_height);
+    p.clock_time = p.time;
+    p.clock_counter = platform_counter();
+    if (p.sound)
+        music_seek(p.time);
+    present(p);
+}
+
+void pause(Player& p)
+{
+    if (p.sound)
+        music_pause();
+    p.paused = true;
+    go_to(p, p.time);
+    char text[96];
+    std::snprintf(text, sizeof text, "paused at %.3f s, %s frame %.2f", p.time,
+                  show_animation_names[current_scene(p)], static_cast<double>(current_frame(p)));
+    say(text);
+}
+
+void play(Player& p)
+{
+    p.paused = false;
+    if (p.time >= show_end_time)
+        go_to(p, p.home);
+    p.clock_time = p.time;
+    p.clock_counter = platform_counter();
+    p.passes = 0;
+    p.passes_since = p.clock_counter;
+    if (p.sound)
+        music_play();
+}
+
+void free_animations(ShowState* show)
+{
+    for (Animation*& a : show->animations) {
+        animation_free(a);
+        a = nullptr;
+    }
+}
+
+// Loads the package again and, when it loads, shows it at the same time; otherwise keeps the
+// animations it has and says why.
+void reload(Player& p, std::int64_t changed_at)
+{
+    ShowState fresh;
+    std::string error;
+    if (!show_load(&fresh, p.package.c_str(), &error)) {
+        free_animations(&fresh);
+        p.load_error = error + " Showing the last package that loaded.";
+        say(p.load_error);
+        present(p);
+        return;
+    }
+    free_animations(&p.show);
+    std::copy(std::begin(fresh.animations), std::end(fresh.animations), p.show.animations);
+    p.load_error.clear();
+    go_to(p, p.time);
+    char text[64];
+    std::snprintf(text, sizeof text, " (shown %.2f s after the change)",
+                  seconds_between(changed_at, platform_counter()));
+    say("reloaded " + p.package + text);
+}
+
+// Acts on a key; false when it asks to quit.
+bool on_key(Player& p, const SDL_keysym& key)
+{
+    const double step = (key.mod & KMOD_SHIFT) ? 0.1 : 1.0;
+    switch (key.sym) {
+    case SDLK_ESCAPE:
+        return false;
+    case SDLK_SPACE:
+        if (p.paused)
+            play(p);
+        else
+            pause(p);
+        break;
+    case SDLK_LEFT:
+        go_to(p, p.time - step);
+        break;
+    case SDLK_RIGHT:
+        go_to(p, p.time + step);
+        break;
+    case SDLK_PAGEUP:
+        go_to(p, timeline_previous_change(p.time, previous_change_grace));
+        break;
+    case SDLK_PAGEDOWN:
+        if (const double next = timeline_next_change(p.time); next >= 0.0)
+            go_to(p, next);
+        break;
+    case SDLK_HOME:
+        go_to(p, p.home);
+        break;
+    case SDLK_TAB:
+        p.overlay = !p.overlay;
+        if (p.paused)
+            present(p);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// Takes the waiting events; false when one asks to quit.
+bool handle_events(Player& p)
+{
+    SDL_Event e;
+    bool go_on = true;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT)
+            go_on = false;
+        else if (e.type == SDL_KEYDOWN && go_on)
+            go_on = on_key(p, e.key.keysym);
+        else if (e.type == SDL_VIDEOEXPOSE && p.paused)
+            present(p);
+    }
+    return go_on;
+}
+
+// One pass at the clock's show time, as the show runs them. Reaching the loop's end goes back to
+// its start (a preview sought past the end plays on); the show's end pauses.
+void play_pass(Player& p)
+{
+    const std::int64_t now = platform_counter();
+    const double t = p.clock_time + seconds_between(p.clock_counter, now);
+    if (p.looping && t >= p.loop_to && p.time < p.loop_to) {
+        go_to(p, p.loop_from);
+        return;
+    }
+    if (t > show_end_time) {
+        p.time = show_end_time;
+        pause(p);
+        return;
+    }
+    p.time = t;
+    show_pass(&p.show, static_cast<float>(t));
+    ++p.passes;
+    if (const double counted = seconds_between(p.passes_since, now); counted >= 1.0) {
+        p.passes_per_second = p.passes / counted;
+        p.passes = 0;
+        p.passes_since = now;
+    }
+    present(p);
+}
+
+void run(Player& p, FileWatch* watch)
+{
+    std::int64_t changed_at = 0;   // the first change not yet loaded; 0 when none waits
+    std::int64_t last_change = 0;
+    while (handle_events(p)) {
+        const std::int64_t now = platform_counter();
+        if (file_watch_changed(watch)) {
+            if (!changed_at)
+                changed_at = now;
+            last_change = now;
+        }
+        if (changed_at && seconds_between(last_change, now) >= reload_delay) {
+            reload(p, changed_at);
+            changed_at = 0;
+        }
+        if (p.paused)
+            SDL_Delay(10);
+        else
+            play_pass(p);
+    }
+}
+
+// The soundtrack, ready to play from any time; false, said once, when the preview must be silent.
+bool start_sound(const std::string& music)
+{
+    if (!music_load(music.c_str())) {
+        say(std::string(music_error()) + " Previewing without sound.");
+        return false;
+    }
+    if (!music_load_player_controls()) {
+        say(std::string(music_error()) + " Previewing without sound.");
+        music_close();
+        return false;
+    }
+    return true;
+}
+
+int preview(const Options& o)
+{
+    Player p;
+    p.package = o.package;
+    std::string error;
+    if (!show_load(&p.show, o.package.c_str(), &error)) {
+        say(error);
+        free_animations(&p.show);
+        return tool_exit_failure;
+    }
+    // The soundtrack's output opens before the video, as in the show.
+    p.sound = start_sound(o.music);
+    int status = tool_exit_ok;
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        say(std::string("SDL initialization failed: ") + SDL_GetError());
+        status = tool_exit_failure;
+    } else if (!open_display(0, display_width, display_height)) {
+        say(std::string("Video initialization failed: ") + SDL_GetError());
+        status = tool_exit_failure;
+    } else if (!show_attach_frame(&p.show, &error)) {
+        say(error);
+        status = tool_exit_failure;
+    } else {
+        SDL_WM_SetCaption(("kvl-play: " + o.package).c_str(), nullptr);
+        SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+        FileWatch watch;
+        if (!file_watch_start(&watch, o.package, &error))
+            say(error + "; the package will not be loaded again when it changes.");
+        p.home = o.start;
+        p.looping = o.looping;
+        p.loop_from = o.loop_from;
+        p.loop_to = o.loop_to;
+        p.paused = o.paused;
+        go_to(p, o.start);
+        if (!p.paused)
+            play(p);
+        run(p, &watch);
+        file_watch_stop(&watch);
+    }
+    // SDL first, then the soundtrack's output, as the show shuts down.
+    SDL_Quit();
+    if (p.sound)
+        music_close();
+    free_animations(&p.show);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        bool help = false;
+        const Options o = parse_options(argc, argv, &help);
+        if (help) {
+            std::fputs(usage_text, stdout);
+            return tool_exit_ok;
+        }
+        return preview(o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kvl-play: %s\nTry 'kvl-play --help'.\n", e.message.c_str());
+        return tool_exit_usage;
+    }
+}
