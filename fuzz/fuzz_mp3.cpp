@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include <SDL.h>
 #include <mpg123.h>
@@ -31,6 +32,8 @@ struct Device {
     void* userdata = nullptr;
 };
 Device g_device;
+// What SDL_LockAudio holds: the callback is not run while the library holds it, as in SDL.
+std::mutex g_device_lock;
 
 // What the library's decoder got from libmpg123, in order. Decoding happens on one thread at a
 // time (the caller's while the stream is made, then the decoder thread), which alone appends;
@@ -53,7 +56,10 @@ std::uint32_t pull(std::uint32_t stream, std::uint32_t before)
     FUZZ_REQUIRE(g_device.open && !g_device.paused);
     std::uint8_t buffer[sizeof silence];
     std::memset(buffer, 0xA5, sizeof buffer);
-    g_device.callback(g_device.userdata, buffer, sizeof buffer);
+    {
+        const std::lock_guard<std::mutex> hold(g_device_lock);
+        g_device.callback(g_device.userdata, buffer, sizeof buffer);
+    }
     const std::uint32_t after = BASS_ChannelGetPosition(stream);
     FUZZ_REQUIRE(after >= before && after - before <= sizeof buffer);
     FUZZ_REQUIRE(after <= g_decoded.bytes.load(std::memory_order_acquire));
@@ -106,6 +112,16 @@ int SDL_OpenAudio(SDL_AudioSpec* want, SDL_AudioSpec* obtained)
 void SDL_PauseAudio(int pause_on)
 {
     g_device.paused = pause_on != 0;
+}
+
+void SDL_LockAudio()
+{
+    g_device_lock.lock();
+}
+
+void SDL_UnlockAudio()
+{
+    g_device_lock.unlock();
 }
 
 void SDL_CloseAudio()
