@@ -37,7 +37,7 @@ using kvlmedia::tone;
 
 // The samples as an MP3 at their own rate (see kvlmedia::encode_mp3), a failure of the test
 // when libmp3lame refuses them.
-inline Bytes encode_mp3(const std::vector<std::int16_t>& pcm, int rate, int channels)
+inline Bytes tone_mp3(const std::vector<std::int16_t>& pcm, int rate, int channels)
 {
     Bytes out = kvlmedia::encode_mp3(pcm, rate, channels);
     EXPECT_FALSE(out.empty()) << "libmp3lame refused " << rate << " Hz, " << channels << " channels";
@@ -49,7 +49,7 @@ inline std::string mp3_fixture(int rate, int channels, int frames, double left_h
                                double right_hz = 660)
 {
     const std::string path = scratch_path("tone.mp3");
-    write_file(path, encode_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
+    write_file(path, tone_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
     return path;
 }
 

@@ -128,7 +128,7 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
     const std::string tag_only = scratch_path("tag-only.mp3");
     write_file(tag_only, kvlmedia::id3v2_tag(100000));
     const std::string tag_cut = scratch_path("tag-cut.mp3");
-    Bytes tagged = kvlmedia::joined({kvlmedia::id3v2_tag(100000), encode_mp3(tone(44100, 2, 44100, 440, 660), 44100, 2)});
+    Bytes tagged = kvlmedia::joined({kvlmedia::id3v2_tag(100000), tone_mp3(tone(44100, 2, 44100, 440, 660), 44100, 2)});
     tagged.resize(50000);
     write_file(tag_cut, tagged);
 
@@ -219,7 +219,7 @@ TEST_F(Audio, PlaysWhatItCanOfASoundtrackDamagedInTheMiddle)
     // Parts of one second, each of its own pitch: the first and the last part's pitches show that
     // the damage was neither played as sound nor an end to the playing.
     const auto part = [](int rate, int channels, double left_hz, double right_hz) {
-        return encode_mp3(tone(rate, channels, rate, left_hz, right_hz), rate, channels);
+        return tone_mp3(tone(rate, channels, rate, left_hz, right_hz), rate, channels);
     };
     const Bytes a = part(44100, 2, 440, 660);
     const Bytes b = part(44100, 2, 880, 1320);
@@ -276,7 +276,7 @@ TEST_F(Audio, PlaysWhatItCanOfASoundtrackDamagedInTheMiddle)
 // plays the second that is there. Trusting the count held the stream's creation for over 30 s.
 TEST_F(Audio, IgnoresAFrameCountTheDataCannotHold)
 {
-    Bytes mp3 = encode_mp3(tone(22050, 2, 22050, 500, 750), 22050, 2);
+    Bytes mp3 = tone_mp3(tone(22050, 2, 22050, 500, 750), 22050, 2);
     const std::string info = "Info";
     const auto at = std::search(mp3.begin(), mp3.begin() + 200, info.begin(), info.end()) - mp3.begin();
     ASSERT_LT(at, 200) << "no header frame";
@@ -348,8 +348,8 @@ TEST_F(Audio, RefusesWrongHandlesAndRestarts)
 
 TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
 {
-    const Bytes outer = encode_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
-    const Bytes inner = encode_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
+    const Bytes outer = tone_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
+    const Bytes inner = tone_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
     const std::string inner_path = scratch_path("inner.mp3");
     write_file(inner_path, inner);
     const Bytes expected = reference_decode(inner_path);
