@@ -8,6 +8,7 @@
 #include "input_file.h"
 #include "output.h"
 #include "package/package.h"
+#include "tool_message.h"
 #include "tool_args.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool read_entry(const std::string& package, const std::string& entry, std::vecto
                 std::string* error)
 {
     if (!package_open(package.c_str())) {
-        *error = package + ": " + package_error();
+        *error = tool_package_message(package);
         return false;
     }
     if (package_find(entry.c_str()) < 0) {
