@@ -124,8 +124,8 @@ int extract_package(const std::string& package_path, const std::string& dir,
         const Target& t = targets[i];
         const std::string problem = write_entry(package, folder, t, overwrite);
         if (!problem.empty()) {
-            std::fprintf(stderr, "%sentry \"%s\": %s\n", prefix.c_str(), printable_name(t.name).c_str(),
-                         problem.c_str());
+            // The message names the file, which names the entry.
+            std::fprintf(stderr, "kvl-pack: %s\n", problem.c_str());
             status = 1;
         }
     }

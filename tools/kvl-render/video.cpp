@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "mp4_check.h"
+
 
 extern char** environ;
 
@@ -33,6 +35,17 @@ int wait_status(pid_t pid)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the file ffmpeg wrote is whole: it may end with status 0 after a failed write.
+std::string written_file_problem(const OutputFile& file)
+{
+    const int fd = openat(file.dir_fd, file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "not there to read back";
+    const std::string problem = mp4_problem(fd);
+    close(fd);
+    return problem;
 }
 
 // The last line ffmpeg printed, with the temporary file's name replaced by the one the user gave;
@@ -131,6 +144,8 @@ int video_finish(VideoEncoder* video, bool complete, std::string* error)
                                              : std::string("ffmpeg stopped taking frames");
         return output_abandon(&video->file, why + (said.empty() ? "" : ": " + said), error);
     }
+    if (const std::string problem = written_file_problem(video->file); !problem.empty())
+        return output_abandon(&video->file, "ffmpeg's file is " + problem + (said.empty() ? "" : ": " + said), error);
     return output_commit(&video->file, error);
 }
 
