@@ -122,7 +122,7 @@ bool path_exists(const std::string& path)
 std::string read_folder(const std::string& dir, const std::string& out, std::vector<PackFile>* files)
 {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
+    if (!fs::is_directory(dir, ec)) return "Can't read " + tool_quote(dir) + ": not a folder";
     std::vector<std::string> names;
     fs::recursive_directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -137,7 +137,7 @@ std::string read_folder(const std::string& dir, const std::string& out, std::vec
         if (fs::equivalent(it->path(), out, same_ec)) continue;
         names.push_back(it->path().lexically_relative(dir).generic_string());
     }
-    if (ec) return dir + ": " + ec.message();
+    if (ec) return "Can't read " + tool_quote(dir) + ": " + ec.message();
     // Byte order of the names, so that messages and notes come in the same order on every run.
     std::sort(names.begin(), names.end());
     files->clear();
@@ -168,7 +168,7 @@ int run_create(const std::string& out, const std::string& dir, bool force)
     }
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (files.empty()) return failure(dir + ": no files to pack");
+    if (files.empty()) return failure(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
@@ -206,7 +206,7 @@ int run_build(const std::string& dir, const std::string& out, bool force)
                      (fs::path(dir) / name).c_str());
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (build.entries.empty()) return failure(dir + ": no files to pack");
+    if (build.entries.empty()) return failure(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
