@@ -35,6 +35,7 @@ render-still|o/s.png|kvl-render still 10 o/s.png --package $pkg
 render-frames|o/f/frame_00000.png|kvl-render frames o/f --from 10 --to 10.05 --force --package $pkg
 render-sheet|o/sh.png|kvl-render sheet o/sh.png 10 20 --package $pkg
 render-anim|o/a.png|kvl-render anim baba4.ani 3 o/a.png --package $pkg
+render-picture|o/pic.png|kvl-render picture baba4/head.pcx o/pic.png --package $pkg
 render-video|o/v.mp4|kvl-render video o/v.mp4 --from 10 --to 16 --fps 10 --package $pkg --music $mp3
 gen-out|o/kvl.dat|kvl-gen --out o
 gen-export|o/e/baba4.json|kvl-gen --export o/e --force
