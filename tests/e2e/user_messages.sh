@@ -6,7 +6,9 @@
 # timeout: 120
 set -euo pipefail
 
+source "$(dirname "${BASH_SOURCE[0]}")/need.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
+need setpriv
 need_tools kovalin kvl-render kvl-pack kvl-ani kvl-play kvl-damage
 : "${KVL_SHOW_DIR:?KVL_SHOW_DIR must name the folder of the generated show}"
 unset DISPLAY WAYLAND_DISPLAY
