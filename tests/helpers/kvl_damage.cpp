@@ -78,7 +78,6 @@ std::vector<Case> damaged_cases()
     const Bytes good = package_bytes(show_entries());
     const std::int32_t count = static_cast<std::int32_t>(show_entries().size());
     const std::size_t directory_end = 4 + 32 * std::size_t(count);
-    const std::string n = std::to_string(count);
     const auto with_count = [&](std::int32_t c) {
         Bytes b = good;
         set_i32(b, 0, c);
@@ -95,16 +94,24 @@ std::vector<Case> damaged_cases()
     std::memcpy(&last_offset, &good[record_at(good, last_picture)], 4);
     const std::string bad_picture = "\"baba4.ani\": object 2: picture \"baba4/head.pcx\" ";
 
+    // A file that cannot be a package at all: the same phrase from the show and from check.
+    const std::string not_package = "not a package file: ";
+    const auto too_short = [&](std::size_t size) {
+        return not_package + std::to_string(size) + " bytes, too short to hold an entry count";
+    };
+    const auto too_many = [&](std::int64_t c, std::size_t size) {
+        return not_package + "entry count " + std::to_string(c) + " needs " + std::to_string(4 + 32 * c) +
+               " bytes of directory, the file has " + std::to_string(size);
+    };
     std::vector<Case> cases = {
         // Cut at every structural boundary of the package.
-        {"cut-empty", cut(good, 0), cant_open("file too short"), "file of 0 bytes is too short to hold an entry count", 1},
-        {"cut-in-count", cut(good, 2), cant_open("file too short"), "file of 2 bytes is too short", 1},
-        {"cut-after-count", cut(good, 4), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs " + std::to_string(directory_end) + " bytes of directory but the file has 4", 1},
-        {"cut-in-record", cut(good, 4 + 32 * 5 + 3), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs", 1},
-        {"cut-between-records", cut(good, 4 + 32 * 5), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs", 1},
+        {"cut-empty", cut(good, 0), cant_open(too_short(0)), too_short(0), 1},
+        {"cut-in-count", cut(good, 2), cant_open(too_short(2)), too_short(2), 1},
+        {"cut-after-count", cut(good, 4), cant_open(too_many(count, 4)), too_many(count, 4), 1},
+        {"cut-in-record", cut(good, 4 + 32 * 5 + 3), cant_open(too_many(count, 4 + 32 * 5 + 3)),
+         too_many(count, 4 + 32 * 5 + 3), 1},
+        {"cut-between-records", cut(good, 4 + 32 * 5), cant_open(too_many(count, 4 + 32 * 5)),
+         too_many(count, 4 + 32 * 5), 1},
         {"cut-after-directory", cut(good, directory_end), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-data", cut(good, good.size() / 2), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-last-picture-header", cut(good, last_offset + 60), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
@@ -117,12 +124,12 @@ std::vector<Case> damaged_cases()
         {"count-one-more", with_count(count + 1), cant_open("offset outside the file"),
          "entry 48 \"1\": offset 1633837410 outside the data", 1},
         {"count-too-large", with_count(std::int32_t((good.size() - 4) / 32 + 1)),
-         cant_open("entry count larger than the file can hold"),
-         "entry count " + std::to_string((good.size() - 4) / 32 + 1) + " needs", 1},
-        {"count-int-max", with_count(INT32_MAX), cant_open("entry count larger than the file can hold"),
-         "entry count 2147483647 needs", 1},
-        {"count-negative", with_count(-1), cant_open("negative entry count"), "negative entry count -1", 1},
-        {"count-int-min", with_count(INT32_MIN), cant_open("negative entry count"), "negative entry count -2147483648", 1},
+         cant_open(too_many((good.size() - 4) / 32 + 1, good.size())), too_many((good.size() - 4) / 32 + 1, good.size()), 1},
+        {"count-int-max", with_count(INT32_MAX), cant_open(too_many(INT32_MAX, good.size())),
+         too_many(INT32_MAX, good.size()), 1},
+        {"count-negative", with_count(-1), cant_open(not_package + "negative entry count -1"), not_package + "negative entry count -1", 1},
+        {"count-int-min", with_count(INT32_MIN), cant_open(not_package + "negative entry count -2147483648"),
+         not_package + "negative entry count -2147483648", 1},
         // One record short: the last record's bytes count as data, and the last picture is gone.
         {"count-one-short", with_count(count - 1), cant_load("roruve.ani", "picture roruve/star.pcx is missing"),
          "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" missing", 1},
