@@ -93,6 +93,8 @@ struct Stream {
     std::atomic<std::uint64_t>       written{0};
     std::atomic<std::uint64_t>       taken{0};
     std::atomic<bool>                stop{false};
+    // Set by the decoder thread once its first fill is done; playing waits for it.
+    std::atomic<bool>                primed{false};
     // Posted by the output when a quarter of the ring is free, and on stop; the decoder sleeps on
     // it. Posting a semaphore never blocks, which the output callback relies on.
     sem_t                            wake;
@@ -144,11 +146,17 @@ bool fill(Stream& s)
 
 void decode_loop(Stream* s)
 {
+    // The first fill (some three seconds) lets playing start.
+    bool more = fill(*s);
+    s->primed.store(true, std::memory_order_release);
+    s->primed.notify_all();
     // The output posts after every take that leaves a quarter of the ring free, so a take after
     // the fill cannot go unnoticed; posts that pile up only cost a quick look at the ring each.
-    while (!s->stop.load(std::memory_order_acquire) && fill(*s))
+    while (more) {
         while (sem_wait(&s->wake) != 0 && errno == EINTR) {
         }
+        more = !s->stop.load(std::memory_order_acquire) && fill(*s);
+    }
 }
 
 // The library's state; the entry points are called from one thread.
@@ -319,10 +327,10 @@ KVLAUDIO_API std::uint32_t BASS_StreamCreateFile(int mem, const void* file, std:
         mpg123_getformat(s->decoder, &rate, &channels, &encoding) != MPG123_OK)
         return fail(kvlaudio_error_not_mp3);
 
-    // The first seconds are decoded here, so playing starts with sound whenever it is asked to.
+    // The decoder thread decodes the first seconds while the program goes on starting up;
+    // playing waits for them, so it starts with sound whenever it is asked to.
     s->ring = std::make_unique<unsigned char[]>(ring_bytes);
-    if (fill(*s))
-        s->thread = std::thread(decode_loop, s.get());
+    s->thread = std::thread(decode_loop, s.get());
 
     if (++g_audio.last_handle == 0)
         ++g_audio.last_handle;
@@ -339,6 +347,7 @@ KVLAUDIO_API int BASS_StreamPlay(std::uint32_t handle, int flush, std::uint32_t)
         return fail(kvlaudio_error_handle);
     if (flush)
         return fail(kvlaudio_error_parameter);
+    s->primed.wait(false, std::memory_order_acquire);
     g_playing.store(s, std::memory_order_release);
     t_error = kvlaudio_ok;
     return 1;
