@@ -16,6 +16,8 @@ namespace {
 // Why the last load_animation returned null; empty after a successful load.
 std::string g_error;
 
+constexpr std::size_t picture_buffer_bytes = std::size_t(1) << 16;
+
 bool fail(std::string why)
 {
     g_error = std::move(why);
@@ -54,14 +56,15 @@ void set_outline(AnimObject& o)
 
 // Reads the object's record up to its per-frame values, decodes its picture into the
 // animation's palette and finds its square's outline. False when the picture cannot be used.
-bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette, bool decode)
+bool load_object(FILE* f, FILE* pictures, const char* folder, AnimObject& o, Palette* palette, bool decode)
 {
     if (std::fread(o.name, 1, ani_name_size, f) != ani_name_size) return fail("object record cut short");
     o.aux0 = read_u16le(f);
     o.aux1 = read_u16le(f);
 
     const std::string picture_name = ani_picture_name(folder, o.name);
-    Bitmap* picture = decode ? load_pcx(picture_name.c_str(), palette) : load_pcx_through(picture_name.c_str(), palette);
+    Bitmap* picture = decode ? load_pcx_with(pictures, picture_name.c_str(), palette)
+                             : load_pcx_through_with(pictures, picture_name.c_str(), palette);
     if (!picture)
         return fail("picture " + picture_name +
                     (package_find(picture_name.c_str()) < 0 ? " is missing" : " cannot be decoded"));
@@ -105,7 +108,7 @@ void build_track(AnimObject& o, int frames)
 
 // Everything after the stream is open. False on any damage; what was allocated stays in *a for
 // the caller to release.
-bool load(FILE* f, long long entry_size, Animation* a, bool decode)
+bool load(FILE* f, FILE* pictures, long long entry_size, Animation* a, bool decode)
 {
     if (entry_size < ani_header_size) return fail("shorter than its header");
     char folder[ani_folder_size];
@@ -126,7 +129,7 @@ bool load(FILE* f, long long entry_size, Animation* a, bool decode)
         std::calloc(a->object_count > 0 ? a->object_count : 1, sizeof(AnimObject)));
     for (int k = 1; k < a->object_count; ++k) {
         AnimObject& o = a->objects[k];
-        if (!load_object(f, folder, o, &a->palette, decode)) return false;
+        if (!load_object(f, pictures, folder, o, &a->palette, decode)) return false;
         if (!read_frames(f, o, a->frame_count)) return fail("frame values cut short");
     }
     for (int k = 1; k < a->object_count; ++k) build_track(a->objects[k], a->frame_count);
@@ -168,8 +171,19 @@ Animation* load_entry(const char* entry_name, bool decode)
         fail("the package cannot be read");
         return nullptr;
     }
+    // The pictures are read through a second stream, one for them all, whose buffer is large
+    // enough to hold several: a folder's pictures lie together in the file.
+    FILE* pictures = std::fopen(package_path(), "rb");
+    if (!pictures || std::setvbuf(pictures, nullptr, _IOFBF, picture_buffer_bytes) != 0) {
+        if (pictures)
+            std::fclose(pictures);
+        std::fclose(f);
+        fail("the package cannot be read");
+        return nullptr;
+    }
     auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
-    const bool ok = load(f, entry_size, a, decode);
+    const bool ok = load(f, pictures, entry_size, a, decode);
+    std::fclose(pictures);
     std::fclose(f);
     if (!ok) {
         animation_free(a);

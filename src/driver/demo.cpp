@@ -43,10 +43,15 @@ struct Loader {
     }
     ~Loader() { finish(true); }
 
-    // Decodes the pictures of show's animations from `first` on, raising each one's flag.
-    void decode(ShowState* show, int first)
+    // Decodes the pictures of show's animations from `first` on, raising each one's flag. On the
+    // loader thread, the first animation, which the first pass waits for, is decoded at the
+    // program's priority and the others at a lower one, so that on a busy processor they do not
+    // hold up the start-up.
+    void decode(ShowState* show, int first, bool on_thread)
     {
         for (int i = first; i < show_animation_count && !stop.load(std::memory_order_relaxed); ++i) {
+            if (on_thread && i == first + 1)
+                platform_lower_thread_priority();
             animation_decode_pictures(show->animations[i], stream, &stop);
             ready[i].store(true, std::memory_order_release);
             ready[i].notify_all();
@@ -120,13 +125,13 @@ int show_load_live(ShowState* show, const char* package_path, std::string* error
         r.store(false, std::memory_order_relaxed);
 #ifndef KVL_SINGLE_THREAD
     try {
-        l.thread = new std::thread([show] { g_loader.decode(show, 0); });
+        l.thread = new std::thread([show] { g_loader.decode(show, 0, true); });
         return 1;
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
 #endif
-    l.decode(show, 0);
+    l.decode(show, 0, false);
     return 1;
 }
 

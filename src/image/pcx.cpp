@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include "package/package.h"
 
@@ -21,11 +22,19 @@ inline int next_byte(FILE* f)
     return getc_unlocked(f);
 }
 
-// Bytes left between the stream's position and the end of the file, or -1 when unknown.
+// Bytes left between the stream's position and the end of the file, or -1 when unknown. The
+// size of a stream over a file comes from the file itself, without moving the stream (which would
+// throw its buffer away); a stream over memory is taken to its end and back.
 long bytes_left(FILE* f)
 {
     const long here = std::ftell(f);
-    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
+    if (here < 0)
+        return -1;
+    struct stat st;
+    const int fd = fileno(f);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return long(st.st_size) - here;
+    if (std::fseek(f, 0, SEEK_END) != 0)
         return -1;
     const long end = std::ftell(f);
     if (std::fseek(f, here, SEEK_SET) != 0)
@@ -172,16 +181,26 @@ bool pcx_decode_into(FILE* f, Bitmap* bmp)
 
 namespace {
 
-// load_pcx, storing the pixels or not.
+// load_pcx_with, storing the pixels or not.
+Bitmap* load_picture(FILE* package, const char* entry_name, Palette* palette_out, bool store)
+{
+    const int offset = package_entry_offset(entry_name);
+    if (offset < 0 || std::fseek(package, offset, SEEK_SET) != 0)
+        return nullptr;
+    Bitmap* bmp = read_picture(package, palette_out, store);
+    if (bmp)
+        std::printf("%s(%d,%d)\n", entry_name, int(bmp->width), int(bmp->height));
+    return bmp;
+}
+
+// load_pcx, storing the pixels or not, over a stream of its own.
 Bitmap* load_picture(const char* entry_name, Palette* palette_out, bool store)
 {
     FILE* f = package_open_file(entry_name);
     if (!f)
         return nullptr;
-    Bitmap* bmp = read_picture(f, palette_out, store);
+    Bitmap* bmp = load_picture(f, entry_name, palette_out, store);
     std::fclose(f);
-    if (bmp)
-        std::printf("%s(%d,%d)\n", entry_name, int(bmp->width), int(bmp->height));
     return bmp;
 }
 
@@ -195,4 +214,14 @@ Bitmap* load_pcx(const char* entry_name, Palette* palette_out)
 Bitmap* load_pcx_through(const char* entry_name, Palette* palette_out)
 {
     return load_picture(entry_name, palette_out, false);
+}
+
+Bitmap* load_pcx_with(FILE* package, const char* entry_name, Palette* palette_out)
+{
+    return load_picture(package, entry_name, palette_out, true);
+}
+
+Bitmap* load_pcx_through_with(FILE* package, const char* entry_name, Palette* palette_out)
+{
+    return load_picture(package, entry_name, palette_out, false);
 }

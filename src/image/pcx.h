@@ -36,6 +36,12 @@ Bitmap* pcx_read(FILE* stream, Palette* palette_out);
 Bitmap* load_pcx_through(const char* entry_name, Palette* palette_out);
 Bitmap* pcx_read_through(FILE* stream, Palette* palette_out);
 
+// load_pcx and load_pcx_through reading through package, a stream over the package file that the
+// caller keeps (the stream is moved to the entry): for a caller that reads many pictures, which
+// then need not open the file for each one.
+Bitmap* load_pcx_with(FILE* package, const char* entry_name, Palette* palette_out);
+Bitmap* load_pcx_through_with(FILE* package, const char* entry_name, Palette* palette_out);
+
 // Decodes the picture at the stream's position into bmp, whose size must be the picture's (as
 // load_pcx_through returned it), writing every pixel as pcx_read would; nothing is printed and no
 // palette is read. Allocates nothing itself (a stream with a buffer of its own, from setvbuf,

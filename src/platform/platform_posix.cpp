@@ -2,12 +2,16 @@
 // library where there is a display, the terminal otherwise), the monotonic clock and dlopen.
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/dialog/kvldialog.h"
@@ -135,6 +139,16 @@ void platform_library_close(void* library)
 {
     if (library)
         dlclose(library);
+}
+
+void platform_lower_thread_priority()
+{
+    // Linux keeps a nice value per thread: this one changes only the calling thread's.
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19));
 }
 
 void* platform_foreground_window()
