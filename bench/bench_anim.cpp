@@ -81,10 +81,9 @@ struct Scene {
         std::memset(objects.data(), 0, sizeof(AnimObject) * objects.size());
         for (int k = 1; k <= scene_objects; ++k) {
             AnimObject& o = objects[k];
-            o.sprite = bitmap_create(side, side, nullptr);
-            o.work = bitmap_create(side, side, nullptr);
-            paint_sprite(o.sprite, k);
-            o.outline = rotate_outline(o.sprite);
+            o.picture = bitmap_create(side, side, nullptr);
+            paint_sprite(o.picture, k);
+            o.outline = rotate_outline(o.picture);
             keys[k] = wavy_keys(scene_keys, k);
             o.track = KeyTrack{keys[k].data(), scene_keys, 0, 0};
             track_setup(&o.track, 0);
@@ -96,10 +95,8 @@ struct Scene {
     }
     ~Scene()
     {
-        for (AnimObject& o : objects) {
-            bitmap_free(o.sprite);
-            bitmap_free(o.work);
-        }
+        for (AnimObject& o : objects)
+            bitmap_free(o.picture);
     }
 };
 
@@ -138,7 +135,7 @@ void BM_DrawAnimation_Allegro4(benchmark::State& state)
     std::vector<BITMAP*> sprites;
     for (int k = 1; k <= scene_objects; ++k) {
         BITMAP* s = create_bitmap_ex(8, side, side);
-        for (int y = 0; y < side; ++y) std::memcpy(s->line[y], scene.objects[k].sprite->rows[y], side);
+        for (int y = 0; y < side; ++y) std::memcpy(s->line[y], scene.objects[k].picture->rows[y], side);
         sprites.push_back(s);
     }
     std::int64_t i = 0;

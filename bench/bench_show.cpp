@@ -179,15 +179,17 @@ void label_moment(benchmark::State& state, const Moment& m)
     state.SetLabel(text);
 }
 
-// Start-up as the program does it, without the music: the package and the twelve animations,
-// SDL video, the display and the frame, then the first pass (a scene change that presents the
-// cleared frame and loads the palette, the opening fade, the drawing) and its presenting. Each
+// Start-up as the program does it, without the music: the package and the twelve animations read
+// through (their pictures decoded by the loader thread meanwhile), SDL video, the display and the
+// frame, then the first pass (a scene change that presents the cleared frame, waits for the first
+// scene's pictures and loads the palette, the opening fade, the drawing) and its presenting; and
+// when the loader has decoded the last picture. Each
 // start-up runs in a child process of its own, as the program's runs once in a fresh one: memory
 // that an earlier start-up freed would otherwise come back already mapped, hiding the cost of
 // touching it for the first time.
 struct StartUpTimes {
     int ok;
-    double load_ms, video_ms, first_pass_ms;
+    double load_ms, video_ms, first_pass_ms, all_pictures_ms;
 };
 
 StartUpTimes start_up_once(const std::string& package)
@@ -199,7 +201,7 @@ StartUpTimes start_up_once(const std::string& package)
     int ok;
     {
         QuietStdout quiet;
-        ok = show_load(&show, package.c_str(), &error);
+        ok = show_load_live(&show, package.c_str(), &error);
     }
     if (ok)
         render_start_helpers();
@@ -212,14 +214,16 @@ StartUpTimes start_up_once(const std::string& package)
         present_frame();
     }
     const auto t3 = std::chrono::steady_clock::now();
-    return StartUpTimes{ok, ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count()};
+    show_finish_loading();
+    const auto t4 = std::chrono::steady_clock::now();
+    return StartUpTimes{ok, ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t0).count()};
 }
 
 void BM_StartUp(benchmark::State& state)
 {
     shared_close_display();
     use_helpers(false);   // threads do not survive the fork; each child makes its own
-    double load = 0, video = 0, first = 0;
+    double load = 0, video = 0, first = 0, all_pictures = 0;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::string package = show_package();
     for (auto _ : state) {
@@ -238,7 +242,7 @@ void BM_StartUp(benchmark::State& state)
             _exit(0);
         }
         close(fds[1]);
-        StartUpTimes t{0, 0, 0, 0};
+        StartUpTimes t{0, 0, 0, 0, 0};
         const bool got = pid > 0 && read(fds[0], &t, sizeof t) == ssize_t(sizeof t);
         close(fds[0]);
         if (pid > 0)
@@ -250,12 +254,14 @@ void BM_StartUp(benchmark::State& state)
         load += t.load_ms;
         video += t.video_ms;
         first += t.first_pass_ms;
+        all_pictures += t.all_pictures_ms;
         state.SetIterationTime((t.load_ms + t.video_ms + t.first_pass_ms) / 1000.0);
     }
     const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["load_ms"] = load / n;
     state.counters["video_ms"] = video / n;
     state.counters["first_pass_ms"] = first / n;
+    state.counters["all_pictures_ms"] = all_pictures / n;
 }
 BENCHMARK(BM_StartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

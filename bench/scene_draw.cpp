@@ -22,8 +22,8 @@ long long visible_area(const Animation* a, float frame)
     long long area = 0;
     for (int j = 1; j < a->object_count; ++j) {
         const AnimObject& o = a->objects[j];
-        if (o.hidden[n] == 0 && o.sprite)
-            area += static_cast<long long>(o.sprite->width) * o.sprite->height;
+        if (o.hidden[n] == 0 && o.picture)
+            area += static_cast<long long>(o.outline.width) * o.outline.height;
     }
     return area;
 }

@@ -21,10 +21,9 @@ void check_loaded(const Animation& a)
     FUZZ_REQUIRE(a.objects != nullptr);
     for (int k = 1; k < a.object_count; ++k) {
         const AnimObject& o = a.objects[k];
-        FUZZ_REQUIRE(o.sprite && o.work && o.hidden && o.x && o.y && o.angle);
-        FUZZ_REQUIRE(o.sprite->width == o.sprite->height);
-        FUZZ_REQUIRE(o.work->width == o.sprite->width && o.work->height == o.sprite->height);
-        FUZZ_REQUIRE(std::memcmp(o.work->pixels, o.sprite->pixels, std::size_t(o.work->width) * o.work->height) == 0);
+        FUZZ_REQUIRE(o.picture && o.hidden && o.x && o.y && o.angle);
+        FUZZ_REQUIRE(o.outline.width == o.outline.height && o.outline.width >= o.picture->width &&
+                     o.outline.height >= o.picture->height);
         FUZZ_REQUIRE(o.track.key_count == a.frame_count && o.track.loop == 0 && o.track.repeat == 0);
         FUZZ_REQUIRE(o.x[a.frame_count] == 0.0f && o.y[a.frame_count] == 0.0f && o.angle[a.frame_count] == 0.0f);
     }

@@ -39,21 +39,18 @@ struct BuiltAnimation {
     BuiltAnimation& operator=(const BuiltAnimation&) = delete;
     ~BuiltAnimation()
     {
-        for (AnimObject& o : objects) {
-            bitmap_free(o.sprite);
-            bitmap_free(o.work);
-        }
+        for (AnimObject& o : objects)
+            bitmap_free(o.picture);
     }
 
-    // A new object with a side x side sprite square (filled by the caller through the returned
-    // bitmap), its work square, one key per entry of object_keys and the frames' visibility
-    // (empty: visible in every frame). The track is set up as the loader does.
+    // A new object whose picture is a whole side x side square (filled by the caller through the
+    // returned bitmap), one key per entry of object_keys and the frames' visibility (empty:
+    // visible in every frame). The track is set up as the loader does.
     Bitmap* add(int side, std::vector<TrackKey> object_keys, std::vector<std::uint8_t> object_hidden = {})
     {
         AnimObject o;
         std::memset(&o, 0, sizeof o);
-        o.sprite = bitmap_create(side, side, nullptr);
-        o.work = bitmap_create(side, side, nullptr);
+        o.picture = bitmap_create(side, side, nullptr);
         if (object_hidden.empty())
             object_hidden.assign(std::size_t(animation.frame_count), 0);
         keys.push_back(std::move(object_keys));
@@ -61,18 +58,18 @@ struct BuiltAnimation {
         o.track = KeyTrack{keys.back().data(), static_cast<std::int32_t>(keys.back().size()), 0, 0};
         track_setup(&o.track, 0);
         objects.push_back(o);
-        return o.sprite;
+        return o.picture;
     }
 
-    // The sprites hold their final pictures by now: their outlines are found as the loader finds
+    // The squares hold their final pictures by now: their outlines are found as the loader finds
     // them.
     Animation* finish()
     {
         for (std::size_t k = 0; k < objects.size(); ++k) {
             objects[k].hidden = hidden[k].data();
             objects[k].track.keys = keys[k].data();
-            if (objects[k].sprite)
-                objects[k].outline = rotate_outline(objects[k].sprite);
+            if (objects[k].picture)
+                objects[k].outline = rotate_outline(objects[k].picture);
         }
         animation.object_count = static_cast<std::int32_t>(objects.size());
         animation.objects = objects.data();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "anim/animation.h"
 #include "anim/track.h"
@@ -26,10 +27,36 @@ inline void transparent_copy_reference(const Bitmap* src, Bitmap* dst, std::int6
     }
 }
 
+// The square an object turns in, as a bitmap of its own: its picture at its place, 0 around it.
+inline Bitmap* object_square(const AnimObject& o)
+{
+    Bitmap* square = bitmap_create(o.outline.width, o.outline.height, nullptr);
+    for (std::int32_t r = 0; r < o.picture->height; ++r)
+        std::memcpy(square->rows[o.outline.picture_y + r] + o.outline.picture_x, o.picture->rows[r],
+                    std::size_t(o.picture->width));
+    return square;
+}
+
+// A square of the given size to turn a sprite into, kept from one call to the next (the
+// benchmarks time this reading, which should not pay for an allocation per object).
+inline Bitmap* reference_square(std::int32_t width, std::int32_t height)
+{
+    struct Kept {
+        Bitmap* bitmap = nullptr;
+        ~Kept() { bitmap_free(bitmap); }
+    };
+    thread_local Kept kept;
+    if (!kept.bitmap || kept.bitmap->width != width || kept.bitmap->height != height) {
+        bitmap_free(kept.bitmap);
+        kept.bitmap = bitmap_create(width, height, nullptr);
+    }
+    return kept.bitmap;
+}
+
 // What draw_animation must leave in the target: the visible objects of frame index trunc(frame)
 // (clamped into the animation's frames, 0 for NaN) in slot order, each evaluated at frame,
-// turned into a square of its sprite's size (the object's work square serves) and copied at its
-// truncated position; objects whose values cannot be placed are skipped.
+// turned into a bitmap of its square's size and copied at its truncated position; objects whose
+// values cannot be placed are skipped.
 inline void draw_animation_reference(Animation* animation, Bitmap* target, float frame)
 {
     if (animation->frame_count <= 0)
@@ -48,7 +75,13 @@ inline void draw_animation_reference(Animation* animation, Bitmap* target, float
         constexpr float limit = 2147483648.0f;
         if (!std::isfinite(angle) || !(x > -limit && x < limit && y > -limit && y < limit))
             continue;
-        rotate_bitmap_reference(o.work, o.sprite, angle);
-        transparent_copy_reference(o.work, target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        // A picture that fills its square serves as it is (the benchmarks' objects do).
+        const bool whole = o.picture->width == o.outline.width && o.picture->height == o.outline.height;
+        Bitmap* sprite = whole ? o.picture : object_square(o);
+        Bitmap* square = reference_square(sprite->width, sprite->height);
+        rotate_bitmap_reference(square, sprite, angle);
+        if (!whole)
+            bitmap_free(sprite);
+        transparent_copy_reference(square, target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     }
 }

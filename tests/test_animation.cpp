@@ -8,6 +8,7 @@
 #include "anim/animation.h"
 #include "anim_fixtures.h"
 #include "fixtures.h"
+#include "package/package.h"
 
 namespace {
 
@@ -33,15 +34,9 @@ AniObject object(const std::string& name, int frames, float base = 0)
     return o;
 }
 
-bool same_pixels(const Bitmap* a, const Bitmap* b)
-{
-    return a->width == b->width && a->height == b->height &&
-           std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->width) * a->height) == 0;
-}
-
 }  // namespace
 
-TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
+TEST(Animation, PictureIsCentredInItsSquareWithItsBox)
 {
     const struct { int w, h, side, col, row; } cases[] = {
         {40, 30, 60, 10, 15}, {30, 40, 60, 15, 10}, {3, 2, 4, 0, 1}, {1, 1, 1, 0, 0}, {41, 41, 61, 10, 10},
@@ -54,15 +49,13 @@ TEST(Animation, PictureIsCentredInTwoEqualSquaresWithItsBox)
         AnimationPtr a = load_fixture_animation("a.ani");
         ASSERT_NE(a, nullptr);
         const AnimObject& o = a->objects[1];
-        ASSERT_EQ(o.work->width, c.side);
-        ASSERT_EQ(o.work->height, c.side);
-        EXPECT_TRUE(same_pixels(o.work, o.sprite));
-        for (int y = 0; y < c.side; ++y)
-            for (int x = 0; x < c.side; ++x) {
-                const int px = x - c.col, py = y - c.row;
-                const bool inside = px >= 0 && px < c.w && py >= 0 && py < c.h;
-                ASSERT_EQ(o.sprite->rows[y][x], inside ? pixels[py * c.w + px] : 0) << x << "," << y;
-            }
+        ASSERT_EQ(o.outline.width, c.side);
+        ASSERT_EQ(o.outline.height, c.side);
+        EXPECT_EQ(o.outline.picture_x, c.col);
+        EXPECT_EQ(o.outline.picture_y, c.row);
+        ASSERT_EQ(o.picture->width, c.w);
+        ASSERT_EQ(o.picture->height, c.h);
+        EXPECT_EQ(Bytes(o.picture->pixels, o.picture->pixels + c.w * c.h), pixels);
         // Every pixel of the pattern is nonzero, so the box is the picture.
         EXPECT_EQ(o.outline.box.left, c.col);
         EXPECT_EQ(o.outline.box.top, c.row);
@@ -91,7 +84,7 @@ TEST(Animation, KeepsRecordsPerFrameValuesAndTracks)
     EXPECT_STREQ(a->objects[2].name, "abcdefghi");   // nine characters, no zero in the field
     EXPECT_EQ(a->objects[1].aux0, 0xFFFF);
     EXPECT_EQ(a->objects[1].aux1, 7);
-    EXPECT_EQ(a->objects[2].work->width, 7);
+    EXPECT_EQ(a->objects[2].outline.width, 7);
 
     for (int k = 1; k <= 2; ++k) {
         SCOPED_TRACE(k);
@@ -148,6 +141,46 @@ TEST(Animation, LastPictureHasTheLastWordOnThePalette)
     }
 }
 
+// Read through, then decoded through a stream with a buffer of its own, an animation has what
+// it has loaded at once: pictures, outlines and palette, and the same lines printed.
+TEST(Animation, ReadThroughThenDecodedEqualsLoaded)
+{
+    PcxSpec bpl_short;
+    bpl_short.x_max = 4;
+    bpl_short.y_max = 1;
+    bpl_short.bytes_per_line = 3;
+    open_fixture_package({{"a.ani", ani_file("f", 2, {object("one", 2), object("two", 2), object("three", 2)})},
+                          {"f/one.pcx", pcx_picture(7, 5, pattern(7, 5))},
+                          {"f/two.pcx", pcx_picture(60, 130, pattern(60, 130))},
+                          {"f/three.pcx", pcx_file(bpl_short, Bytes{1, 2, 3, 4, 5, 6})}});
+    testing::internal::CaptureStdout();
+    AnimationPtr loaded = load_fixture_animation("a.ani");
+    const std::string loaded_lines = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    AnimationPtr through(load_animation_through("a.ani"));
+    const std::string through_lines = testing::internal::GetCapturedStdout();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(through, nullptr);
+    EXPECT_EQ(through_lines, loaded_lines);
+    EXPECT_EQ(std::memcmp(&through->palette, &loaded->palette, sizeof(Palette)), 0);
+
+    FILE* stream = std::fopen(package_path(), "rb");
+    ASSERT_NE(stream, nullptr);
+    static char buffer[4096];
+    ASSERT_EQ(std::setvbuf(stream, buffer, _IOFBF, sizeof buffer), 0);
+    EXPECT_TRUE(animation_decode_pictures(through.get(), stream, nullptr));
+    std::fclose(stream);
+    for (int k = 1; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const AnimObject &a = loaded->objects[k], &b = through->objects[k];
+        const std::size_t size = std::size_t(a.picture->width) * a.picture->height;
+        ASSERT_EQ(b.picture->width, a.picture->width);
+        ASSERT_EQ(b.picture->height, a.picture->height);
+        EXPECT_EQ(Bytes(b.picture->pixels, b.picture->pixels + size), Bytes(a.picture->pixels, a.picture->pixels + size));
+        EXPECT_EQ(std::memcmp(&b.outline, &a.outline, sizeof(RotateOutline)), 0);
+    }
+}
+
 TEST(Animation, NoObjectRecords)
 {
     // object_count 1 says "no records"; 0 too. Bytes after the header are not read.
@@ -190,6 +223,9 @@ TEST(Animation, DamagedFilesGiveNull)
     four_bit.y_max = 2;
     four_bit.bits = 4;
     Bytes wide_pixels(10924, 1);
+    PcxSpec wide_spec;
+    wide_spec.x_max = 39;
+    wide_spec.y_max = 2;
 
     const struct {
         const char* name;
@@ -210,11 +246,18 @@ TEST(Animation, DamagedFilesGiveNull)
         {"picture not decodable", {{"a.ani", good}, {"f/one.pcx", one}, {"f/two.pcx", pcx_file(four_bit, Bytes(12, 0))}}},
         {"picture too large for its squares", {{"a.ani", good}, {"f/one.pcx", one},
                                                {"f/two.pcx", pcx_picture(10924, 1, wide_pixels)}}},
+        // The last entry of the package: its data end with the file.
+        {"picture data cut short", {{"a.ani", good}, {"f/one.pcx", one},
+                                    {"f/two.pcx", pcx_file(wide_spec, Bytes(70, 1))}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open_fixture_package(c.entries);
         EXPECT_EQ(load_fixture_animation("a.ani"), nullptr);
+        // Reading the pictures through finds the same fault.
+        const std::string why = animation_error();
+        EXPECT_EQ(AnimationPtr(load_animation_through("a.ani")), nullptr);
+        EXPECT_EQ(animation_error(), why);
     }
 
     // The same package whole loads, so each case above fails for its own damage.

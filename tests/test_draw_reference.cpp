@@ -134,7 +134,7 @@ TEST(DrawReference, BuiltScenesOfEverySizeAndPlacement)
 // A placed picture drawn in a few parts of rows (some empty, some beyond the target) leaves what
 // a rotation into a square of its size followed by the transparent blit of the whole square
 // leaves: squares and other shapes, small and cut into strips, angle 0 among the angles,
-// placements across and beyond every edge, empty pictures.
+// placements across and beyond every edge, empty pictures, pictures inside larger squares.
 TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
 {
     std::mt19937 rng(77);
@@ -155,14 +155,30 @@ TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
         }
         if (rng() % 6 == 0)
             std::memset(src->pixels, 0, std::size_t(w) * h);
+        // Every other round keeps only a picture inside the square, at random margins (0 outside
+        // it), as the loader keeps an object's picture and never its square.
+        int ml = 0, mt = 0, pw = w, ph = h;
+        if (round % 2 == 1) {
+            ml = int(rng() % (w / 4 + 1)), mt = int(rng() % (h / 4 + 1));
+            pw = w - ml - int(rng() % (w / 4 + 1)), ph = h - mt - int(rng() % (h / 4 + 1));
+        }
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> picture(bitmap_create(pw, ph, nullptr), bitmap_free);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                const bool inside = c >= ml && c < ml + pw && r >= mt && r < mt + ph;
+                if (inside)
+                    picture->rows[r - mt][c - ml] = src->rows[r][c];
+                else
+                    src->rows[r][c] = 0;
+            }
         std::unique_ptr<Bitmap, void (*)(Bitmap*)> square(bitmap_create(w, h, nullptr), bitmap_free);
         std::unique_ptr<Bitmap, void (*)(Bitmap*)> fast_target(bitmap_create(tw, th, nullptr), bitmap_free);
         std::unique_ptr<Bitmap, void (*)(Bitmap*)> slow_target(bitmap_create(tw, th, nullptr), bitmap_free);
         fill_random(fast_target.get(), rng);
         std::memcpy(slow_target->pixels, fast_target->pixels, std::size_t(tw) * th);
 
-        const RotateOutline outline = rotate_outline(src.get());
-        const RotatePlacement placed = rotate_place(src.get(), &outline, angle, x, y);
+        const RotateOutline outline = rotate_outline_placed(picture.get(), w, h, ml, mt);
+        const RotatePlacement placed = rotate_place(picture.get(), &outline, angle, x, y);
         std::int64_t cuts[4] = {-5, int(rng() % (th + 1)), int(rng() % (th + 1)), th + 5};
         std::sort(cuts, cuts + 4);
         for (int part : {2, 0, 1})   // out of order: each part stands alone
@@ -170,20 +186,24 @@ TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
         rotate_bitmap(square.get(), src.get(), angle);
         blit_bitmap(square.get(), slow_target.get(), 0, 0, x, y, w, h, 1);
         ASSERT_EQ(pixels_of(fast_target.get()), pixels_of(slow_target.get()))
-            << "round " << round << ": " << w << "x" << h << " at angle " << angle << ", onto " << tw << "x" << th
+            << "round " << round << ": " << w << "x" << h << " holding " << pw << "x" << ph << " at (" << ml << ","
+            << mt << ") at angle " << angle << ", onto " << tw << "x" << th
             << " at (" << x << "," << y << ") in rows cut at " << cuts[1] << " and " << cuts[2];
     }
 }
 
-// Every scene of the generated show (when the build made it) at some forty fractional frames
-// over its whole length, drawn into the 800x600 frame as the show does, cleared before each pass.
+// Every scene of the generated show (when the build made it, loaded as the show loads it) at some
+// forty fractional frames over its whole length, drawn into the 800x600 frame as the show does,
+// cleared before each pass.
 TEST(DrawReference, EverySceneOfTheGeneratedShow)
 {
     if (generated_show_package().empty())
         GTEST_SKIP() << "no generated show";
     ShowState fast, slow;
     std::string error;
-    const int loaded = load_generated_show(&fast, &error) && load_generated_show(&slow, &error);
+    // The drawn show is loaded as the show loads it: pictures read through, decoded by the loader.
+    const int loaded = load_generated_show(&fast, &error, true) && load_generated_show(&slow, &error);
+    show_finish_loading();
     std::vector<AnimationPtr> keep;
     for (const ShowState* show : {&fast, &slow})
         for (Animation* a : show->animations)

@@ -72,10 +72,10 @@ std::vector<std::uint8_t> palette_bytes(const ScenePalette& p)
 }
 
 // Where a picture point of an object lands on the screen in frame j, found by turning a small
-// marker at that point with the show's own rotation and looking for it in the work square.
+// marker at that point with the show's own rotation and looking for it in the turned square.
 bool screen_point(const AnimObject& o, const Picture& pic, Vec2 point, int j, Vec2* out)
 {
-    const int s = o.sprite->width;
+    const int s = o.outline.width;
     Bitmap* marker = bitmap_create(s, s, nullptr);
     Bitmap* turned = bitmap_create(s, s, nullptr);
     const int px = static_cast<int>(std::floor(point.x)) + (s - pic.img.w) / 2;

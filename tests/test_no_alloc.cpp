@@ -1,8 +1,9 @@
 // test_no_alloc.cpp -- the show's loop allocates nothing: every pass of a whole show, with its
-// scene changes, fades, drawing (in bands with the helper threads, as the show draws) and
-// presenting, runs under a counting C allocator. SDL allocates only after a palette load (the
-// compatibility library copies the colours and updates the screen in SDL_SetColors, and the next
-// blit rebuilds its colour map); its calls are counted apart.
+// scene changes, fades, drawing (in bands with the helper threads, as the show draws),
+// presenting and the picture loader running beside it, runs under a counting C allocator. SDL
+// allocates only after a palette load (the compatibility library copies the colours and updates
+// the screen in SDL_SetColors, and the next blit rebuilds its colour map); its calls are counted
+// apart.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -156,10 +157,12 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's allocator cannot be counted from here";
 #else
+    // Loaded as the show loads: its pictures are decoded by the loader thread while the passes
+    // run, which must not allocate either.
     open_fixture_package(show_entries());
     ShowState show;
     std::string error;
-    ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
+    ASSERT_EQ(show_load_live(&show, package_path(), &error), 1) << error;
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(open_display(0, display_width, display_height), 1);
     ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
@@ -190,6 +193,7 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
         loaded_before = g_palette_loaded;
     }
     g_counting = false;
+    show_stop_loading();
     render_stop_helpers();
     SDL_Quit();
     EXPECT_EQ(passes, 3400);

@@ -1,7 +1,8 @@
-// test_pcx.cpp -- load_pcx: sizes, run-length rows, the two palettes, the diagnostic line and
-// damaged pictures.
+// test_pcx.cpp -- load_pcx: sizes, run-length rows, the two palettes, the diagnostic line,
+// damaged pictures, and reading through with decoding later.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "fixtures.h"
 #include "image/pcx.h"
+#include "package/package.h"
 
 namespace {
 
@@ -259,5 +261,63 @@ TEST(Pcx, RejectedPicturesLeaveNoTrace)
         EXPECT_EQ(r.printed, "");
         expect_same_palette(pal, marked_palette());
         bitmap_free(r.bmp);
+    }
+}
+
+// Reading a picture through and decoding it later gives what reading it at once gives: the same
+// answer, line, palette and pixels (every one written, whatever the memory held before), for
+// pictures whose rows are cut, padded or of other plane counts, and damaged ones. Decoding into
+// a bitmap of another size, or once the data have gone, fails with every pixel 0.
+TEST(Pcx, ReadingThroughThenDecodingEqualsReading)
+{
+    const Bytes colors = palette_bytes();
+    PcxSpec planes = spec_of(6, 2);
+    planes.planes = 3;
+    PcxSpec four_bit = spec_of(3, 2);
+    four_bit.bits = 4;
+    const Bytes cut(colors.begin(), colors.begin() + 100);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"runs cut at the row end", pcx_file(spec_of(5, 2, 6), {192 | 10, 7, 1, 2, 3, 4, 5, 6}, &colors)},
+        {"bytes per line below width", pcx_file(spec_of(5, 2, 3), {1, 2, 3, 4, 5, 6})},
+        {"three planes", pcx_file(planes, Bytes(36, 9), &colors)},
+        {"palette cut short", pcx_file(spec_of(3, 1), {1, 2, 3}, &cut)},
+        {"data cut short", pcx_file(spec_of(40, 3), Bytes(60, 1))},
+        {"four bits", pcx_file(four_bit, Bytes(6, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = open_fixture_package({{"p.pcx", c.file}});
+        Palette read_palette = marked_palette(), through_palette = marked_palette();
+        testing::internal::CaptureStdout();
+        Bitmap* read = load_pcx("p.pcx", &read_palette);
+        const std::string read_line = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        Bitmap* through = load_pcx_through("p.pcx", &through_palette);
+        const std::string through_line = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(through != nullptr, read != nullptr);
+        EXPECT_EQ(through_line, read_line);
+        expect_same_palette(through_palette, read_palette);
+        if (read) {
+            std::memset(through->pixels, 0xEE, std::size_t(through->width) * through->height);
+            FILE* f = package_open_file("p.pcx");
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(pcx_decode_into(f, through));
+            EXPECT_EQ(pixels_of(through), pixels_of(read));
+
+            Bitmap* other = bitmap_create_unset(through->width + 1, through->height);
+            ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+            EXPECT_FALSE(pcx_decode_into(f, through));
+            EXPECT_EQ(pixels_of(through), Bytes(std::size_t(through->width) * through->height, 0));
+            ASSERT_EQ(std::fseek(f, package_entry_offset("p.pcx"), SEEK_SET), 0);
+            EXPECT_FALSE(pcx_decode_into(f, other)) << "a picture of another size";
+            std::fclose(f);
+            bitmap_free(other);
+        }
+        bitmap_free(read);
+        bitmap_free(through);
+        std::remove(path.c_str());
     }
 }

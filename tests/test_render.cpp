@@ -10,6 +10,7 @@
 
 #include "anim/render.h"
 #include "anim_fixtures.h"
+#include "draw_reference.h"
 #include "driver/schedule.h"
 #include "fixtures.h"
 #include "image/rotate.h"
@@ -67,6 +68,12 @@ AnimationPtr load_show(int frames, const std::vector<ObjectMotion>& motions)
     return a;
 }
 
+// The square an object turns in, picture and margins.
+BitmapPtr square_of(const AnimObject& o)
+{
+    return BitmapPtr(object_square(o));
+}
+
 BitmapPtr filled_target()
 {
     BitmapPtr t(bitmap_create(target_w, target_h, nullptr));
@@ -113,11 +120,11 @@ TEST(Render, VisibilityComesFromTheWholeFrameAndPlaceFromTheFraction)
     BitmapPtr target = filled_target();
     draw_animation(a.get(), target.get(), 12.9f);
     // Slot 1 is hidden in frame 12; slot 2 is drawn at x = 25.8, y = 12.9.
-    expect_target(target.get(), {{a->objects[2].sprite, 25, 12}});
+    expect_target(target.get(), {{square_of(a->objects[2]).get(), 25, 12}});
 
     target = filled_target();
     draw_animation(a.get(), target.get(), 13.0f);
-    expect_target(target.get(), {{a->objects[1].sprite, 26, 13}});
+    expect_target(target.get(), {{square_of(a->objects[1]).get(), 26, 13}});
 }
 
 TEST(Render, PositionsAreTruncatedTowardZero)
@@ -140,7 +147,7 @@ TEST(Render, PositionsAreTruncatedTowardZero)
         ASSERT_NE(a, nullptr);
         BitmapPtr target = filled_target();
         draw_animation(a.get(), target.get(), 1.5f);
-        expect_target(target.get(), {{a->objects[1].sprite, c.X, c.Y}});
+        expect_target(target.get(), {{square_of(a->objects[1]).get(), c.X, c.Y}});
     }
 }
 
@@ -149,8 +156,9 @@ TEST(Render, AngleTurnsTheSprite)
     AnimationPtr a = load_show(3, {{[](int) { return 4.0f; }, [](int) { return 6.0f; }, 64, {}}});
     ASSERT_NE(a, nullptr);
     BitmapPtr turned(bitmap_create(9, 9, nullptr));
-    rotate_bitmap(turned.get(), a->objects[1].sprite, 64);
-    ASSERT_NE(std::memcmp(turned->pixels, a->objects[1].sprite->pixels, 81), 0);
+    const BitmapPtr square = square_of(a->objects[1]);
+    rotate_bitmap(turned.get(), square.get(), 64);
+    ASSERT_NE(std::memcmp(turned->pixels, square->pixels, 81), 0);
 
     BitmapPtr target = filled_target();
     draw_animation(a.get(), target.get(), 1.0f);
@@ -166,9 +174,9 @@ TEST(Render, HigherSlotsCoverLowerOnesExceptWhereZero)
     ASSERT_NE(a, nullptr);
     BitmapPtr target = filled_target();
     draw_animation(a.get(), target.get(), 0.5f);
-    expect_target(target.get(), {{a->objects[1].sprite, 5, 5}, {a->objects[2].sprite, 7, 5}});
+    expect_target(target.get(), {{square_of(a->objects[1]).get(), 5, 5}, {square_of(a->objects[2]).get(), 7, 5}});
     // Where slot 2's hole (picture pixel 3,1) lies over slot 1's picture, slot 1 shows through.
-    EXPECT_EQ(target->rows[5 + 2 + 1][7 + 1 + 3], a->objects[1].sprite->rows[2 + 1][1 + 3 + 2]);
+    EXPECT_EQ(target->rows[5 + 2 + 1][7 + 1 + 3], square_of(a->objects[1])->rows[2 + 1][1 + 3 + 2]);
 }
 
 TEST(Render, NothingToDraw)
@@ -207,7 +215,7 @@ TEST(Render, LastInstantOfARowLandsOnTheFrameCount)
         BitmapPtr target = filled_target();
         draw_animation(a.get(), target.get(), f);
         // The track holds its last key past the end: x = 2 (frames - 1).
-        expect_target(target.get(), {{a->objects[1].sprite, 2 * (frames - 1), 0}});
+        expect_target(target.get(), {{square_of(a->objects[1]).get(), 2 * (frames - 1), 0}});
     }
 }
 
@@ -235,7 +243,7 @@ TEST(Render, FramesOutsideTheRangeUseTheNearestIndex)
         ASSERT_NE(a, nullptr);
         BitmapPtr target = filled_target();
         draw_animation(a.get(), target.get(), c.frame);
-        expect_target(target.get(), {{a->objects[1].sprite, c.x, 0}});
+        expect_target(target.get(), {{square_of(a->objects[1]).get(), c.x, 0}});
     }
 }
 

@@ -129,7 +129,7 @@ TEST(Rotate, MatchesReferenceOnRandomCases)
         ASSERT_EQ(pixels_of(fast), pixels_of(slow))
             << "round " << round << ": " << w << "x" << h << " into " << dw << "x" << dh
             << " at angle " << angle;
-        // Again into the picture just drawn, as the show redraws its work square every frame.
+        // Again into the picture just drawn, as a caller that keeps one square redraws it.
         const float next = angle + turn(rng) / 64.0f;
         rotate_bitmap(fast, src, next);
         rotate_bitmap_reference(slow, src, next);

@@ -1,4 +1,4 @@
-// animation.cpp -- the .ani loader: header, object records, picture squares and key tracks.
+// animation.cpp -- the .ani loader: header, object records, pictures and key tracks.
 #include "anim/animation.h"
 
 #include <bit>
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "image/blit.h"
 #include "image/pcx.h"
 #include "package/package.h"
 
@@ -16,6 +15,8 @@ namespace {
 
 // Why the last load_animation returned null; empty after a successful load.
 std::string g_error;
+
+constexpr std::size_t picture_buffer_bytes = std::size_t(1) << 16;
 
 bool fail(std::string why)
 {
@@ -45,31 +46,36 @@ bool read_floats(FILE* f, float* dst, int count)
     return true;
 }
 
+// The outline of the object's square, its picture centred, found once the pixels are there.
+void set_outline(AnimObject& o)
+{
+    const int w = o.picture->width, h = o.picture->height;
+    const int s = animation_square_side(w, h);
+    o.outline = rotate_outline_placed(o.picture, s, s, (s - w) / 2, (s - h) / 2);
+}
+
 // Reads the object's record up to its per-frame values, decodes its picture into the
-// animation's palette and builds the two squares. False when the picture cannot be used.
-bool load_object(FILE* f, const char* folder, AnimObject& o, Palette* palette)
+// animation's palette and finds its square's outline. False when the picture cannot be used.
+bool load_object(FILE* f, FILE* pictures, const char* folder, AnimObject& o, Palette* palette, bool decode)
 {
     if (std::fread(o.name, 1, ani_name_size, f) != ani_name_size) return fail("object record cut short");
     o.aux0 = read_u16le(f);
     o.aux1 = read_u16le(f);
 
     const std::string picture_name = ani_picture_name(folder, o.name);
-    Bitmap* picture = load_pcx(picture_name.c_str(), palette);
+    Bitmap* picture = decode ? load_pcx_with(pictures, picture_name.c_str(), palette)
+                             : load_pcx_through_with(pictures, picture_name.c_str(), palette);
     if (!picture)
         return fail("picture " + picture_name +
                     (package_find(picture_name.c_str()) < 0 ? " is missing" : " cannot be decoded"));
 
     const int w = picture->width, h = picture->height;
     const int s = animation_square_side(w, h);
-    // A picture beyond two thirds of the largest bitmap side has no square to go into.
-    o.work = bitmap_create(s, s, nullptr);
-    if (o.work) blit_bitmap(picture, o.work, 0, 0, (s - w) / 2, (s - h) / 2, w, h, 0);
-    bitmap_free(picture);
-    if (!o.work) return fail("picture " + picture_name + " is too large");
-    o.sprite = bitmap_create(s, s, nullptr);
-    if (!o.sprite) return fail("picture " + picture_name + " is too large");
-    blit_bitmap(o.work, o.sprite, 0, 0, 0, 0, s, s, 0);
-    o.outline = rotate_outline(o.sprite);
+    o.picture = picture;
+    o.picture_offset = package_entry_offset(picture_name.c_str());
+    // A picture beyond two thirds of the largest bitmap side has no square to turn in.
+    if (s > bitmap_max_side) return fail("picture " + picture_name + " is too large");
+    if (decode) set_outline(o);
     return true;
 }
 
@@ -102,7 +108,7 @@ void build_track(AnimObject& o, int frames)
 
 // Everything after the stream is open. False on any damage; what was allocated stays in *a for
 // the caller to release.
-bool load(FILE* f, long long entry_size, Animation* a)
+bool load(FILE* f, FILE* pictures, long long entry_size, Animation* a, bool decode)
 {
     if (entry_size < ani_header_size) return fail("shorter than its header");
     char folder[ani_folder_size];
@@ -123,7 +129,7 @@ bool load(FILE* f, long long entry_size, Animation* a)
         std::calloc(a->object_count > 0 ? a->object_count : 1, sizeof(AnimObject)));
     for (int k = 1; k < a->object_count; ++k) {
         AnimObject& o = a->objects[k];
-        if (!load_object(f, folder, o, &a->palette)) return false;
+        if (!load_object(f, pictures, folder, o, &a->palette, decode)) return false;
         if (!read_frames(f, o, a->frame_count)) return fail("frame values cut short");
     }
     for (int k = 1; k < a->object_count; ++k) build_track(a->objects[k], a->frame_count);
@@ -139,8 +145,7 @@ void animation_free(Animation* a)
     if (a->objects)
         for (int k = 0; k < a->object_count; ++k) {
             AnimObject& o = a->objects[k];
-            bitmap_free(o.sprite);
-            bitmap_free(o.work);
+            bitmap_free(o.picture);
             std::free(o.hidden);
             std::free(o.x);
             std::free(o.y);
@@ -151,7 +156,9 @@ void animation_free(Animation* a)
     std::free(a);
 }
 
-Animation* load_animation(const char* entry_name)
+namespace {
+
+Animation* load_entry(const char* entry_name, bool decode)
 {
     g_error.clear();
     if (package_find(entry_name) < 0) {
@@ -164,14 +171,53 @@ Animation* load_animation(const char* entry_name)
         fail("the package cannot be read");
         return nullptr;
     }
+    // The pictures are read through a second stream, one for them all, whose buffer is large
+    // enough to hold several: a folder's pictures lie together in the file.
+    FILE* pictures = std::fopen(package_path(), "rb");
+    if (!pictures || std::setvbuf(pictures, nullptr, _IOFBF, picture_buffer_bytes) != 0) {
+        if (pictures)
+            std::fclose(pictures);
+        std::fclose(f);
+        fail("the package cannot be read");
+        return nullptr;
+    }
     auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
-    const bool ok = load(f, entry_size, a);
+    const bool ok = load(f, pictures, entry_size, a, decode);
+    std::fclose(pictures);
     std::fclose(f);
     if (!ok) {
         animation_free(a);
         return nullptr;
     }
     return a;
+}
+
+}  // namespace
+
+Animation* load_animation(const char* entry_name)
+{
+    return load_entry(entry_name, true);
+}
+
+Animation* load_animation_through(const char* entry_name)
+{
+    return load_entry(entry_name, false);
+}
+
+bool animation_decode_pictures(Animation* a, FILE* stream, const std::atomic<bool>* stop)
+{
+    bool ok = true;
+    for (int k = 1; k < a->object_count && !(stop && stop->load(std::memory_order_relaxed)); ++k) {
+        AnimObject& o = a->objects[k];
+        if (std::fseek(stream, o.picture_offset, SEEK_SET) == 0) {
+            ok = pcx_decode_into(stream, o.picture) && ok;
+        } else {
+            std::memset(o.picture->pixels, 0, std::size_t(o.picture->width) * std::size_t(o.picture->height));
+            ok = false;
+        }
+        set_outline(o);
+    }
+    return ok;
 }
 
 const char* animation_error()

@@ -1,6 +1,8 @@
 // animation.h -- cut-out animations: the .ani file, its objects and the loader.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "anim/track.h"
@@ -31,23 +33,25 @@ inline std::string ani_picture_name(const std::string& folder, const std::string
     return folder + "/" + object_name + ".pcx";
 }
 
-// The side of the two squares a w x h picture gets: one and a half times its larger side, so it
-// turns inside them without losing a corner; the picture sits centred, at ((side - w) / 2,
-// (side - h) / 2). A picture whose square would pass bitmap_max_side cannot be loaded.
+// The side of the square a w x h picture turns in: one and a half times its larger side, so it
+// turns without losing a corner; the picture sits centred, at ((side - w) / 2, (side - h) / 2),
+// and the rest of the square is 0 (it is never stored). A picture whose square would pass
+// bitmap_max_side cannot be loaded.
 constexpr int animation_square_side(int w, int h)
 {
     const int m = w > h ? w : h;
     return m + m / 2;
 }
 
-// One cut-out object: its picture squares, per-frame values and key track.
+// One cut-out object: its picture, per-frame values and key track.
 struct AnimObject {
     char          name[10];   // the 9 name bytes of the file and a zero byte
     KeyTrack      track;      // (x, y, angle), one key per frame
-    Bitmap*       sprite;     // square, picture centred; the rotation source, only read
-    RotateOutline outline;    // where the sprite's pixels are, found once by the loader
-    Bitmap*       work;       // square of the same side; the renderer does not use it
+    Bitmap*       picture;    // as decoded; the rotation source, only read
+    RotateOutline outline;    // its square (placed and turned by the track) and where its pixels
+                              // are, found once by the loader
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
+    std::int32_t  picture_offset;   // where its picture's entry starts in the package file
     std::int32_t  aux0;
     std::int32_t  aux1;
     float*        x;          // frame_count + 1 floats, the last 0
@@ -65,8 +69,21 @@ struct Animation {
 // Loads the .ani entry entry_name from the open package, with every object's picture. Null when
 // the entry is absent, shorter than its header and records say, has a folder field without its
 // zero byte, or names a picture that is missing, cannot be decoded or is too large for its
-// squares; nothing is left allocated then.
+// square; nothing is left allocated then.
 Animation* load_animation(const char* entry_name);
+
+// load_animation with every picture read through but not stored (load_pcx_through): the same
+// checks, palette, printed lines and failures, while the pictures' pixels are left unset for
+// animation_decode_pictures. Quick, and it touches little memory: for a program that shows
+// something before it needs the pictures.
+Animation* load_animation_through(const char* entry_name);
+
+// Decodes the pictures of an animation from load_animation_through through stream, a stream over
+// the package file (moved about freely). Allocates nothing when the stream has a buffer of its
+// own (setvbuf) and has read before. Stops early, with the animation's other pictures left
+// unset, when *stop becomes true (stop may be null). False when a picture no longer decodes (the
+// file changed since it was read through): its pixels are then 0.
+bool animation_decode_pictures(Animation* animation, FILE* stream, const std::atomic<bool>* stop);
 
 // Why the last load_animation returned null, as a short phrase ("not in the package", "picture
 // baba4/head.pcx is missing", ...); empty after a successful load.

@@ -285,7 +285,7 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
         track_eval(&o.track, frame, &x, &y, &angle, nullptr);
         std::int32_t px, py;
         if (!std::isfinite(angle) || !pixel_position(x, y, &px, &py)) continue;
-        b.placements[b.count++] = rotate_place(o.sprite, &o.outline, angle, px, py);
+        b.placements[b.count++] = rotate_place(o.picture, &o.outline, angle, px, py);
         if (b.count == batch_capacity) {
             draw_batch(b);
             b.count = 0;

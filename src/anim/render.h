@@ -8,8 +8,8 @@
 // and turned by its track evaluated at frame itself, in slot order, index 0 see-through, over
 // what target holds. An animation with no frames draws nothing. An object whose evaluated x or
 // y has no 32-bit integer value (not a number, infinite or beyond the range) or whose angle is
-// not finite -- values only a damaged file gives -- is not drawn. Reads each object's sprite and
-// box; writes nothing but target.
+// not finite -- values only a damaged file gives -- is not drawn. Reads each object's picture and
+// outline; writes nothing but target.
 void draw_animation(Animation* animation, Bitmap* target, float frame);
 
 // Starts the helper threads, one fewer than the processor's cores and at most 3, unless they

@@ -1,8 +1,14 @@
 // demo.cpp -- start-up, the main loop and shutdown of the show.
 #include "driver/demo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#ifndef KVL_SINGLE_THREAD
+#include <new>
+#include <system_error>
+#include <thread>
+#endif
 
 #include <SDL.h>
 
@@ -16,7 +22,68 @@
 #include "platform/platform.h"
 #include "sound/music.h"
 
-int show_load(ShowState* show, const char* package_path, std::string* error)
+namespace {
+
+// The live show's picture loader: a thread that decodes the pictures of animations read through,
+// one animation after the other in schedule order, and the flags that tell a pass whether an
+// animation's pictures are there. Every flag is up unless show_load_live is loading.
+struct Loader {
+    std::atomic<bool> ready[show_animation_count];
+    std::atomic<bool> stop{false};
+    FILE*             stream = nullptr;
+#ifndef KVL_SINGLE_THREAD
+    std::thread*      thread = nullptr;
+#endif
+    // The stream's buffer: with one of its own, reading allocates nothing.
+    char              buffer[1 << 16];
+
+    Loader()
+    {
+        for (std::atomic<bool>& r : ready)
+            r.store(true, std::memory_order_relaxed);
+    }
+    ~Loader() { finish(true); }
+
+    // Decodes the pictures of show's animations from `first` on, raising each one's flag. On the
+    // loader thread, the first animation, which the first pass waits for, is decoded at the
+    // program's priority and the others at a lower one, so that on a busy processor they do not
+    // hold up the start-up.
+    void decode(ShowState* show, int first, bool on_thread)
+    {
+        for (int i = first; i < show_animation_count && !stop.load(std::memory_order_relaxed); ++i) {
+            if (on_thread && i == first + 1)
+                platform_lower_thread_priority();
+            animation_decode_pictures(show->animations[i], stream, &stop);
+            ready[i].store(true, std::memory_order_release);
+            ready[i].notify_all();
+        }
+    }
+
+    // Ends the loading, at once when abandon is true, else once every picture is decoded.
+    void finish(bool abandon)
+    {
+        stop.store(abandon, std::memory_order_relaxed);
+#ifndef KVL_SINGLE_THREAD
+        if (thread) {
+            thread->join();
+            delete thread;
+            thread = nullptr;
+        }
+#endif
+        if (stream)
+            std::fclose(stream);
+        stream = nullptr;
+        stop.store(false, std::memory_order_relaxed);
+        // An object whose picture was not decoded has an empty outline and draws nothing.
+        for (std::atomic<bool>& r : ready)
+            r.store(true, std::memory_order_release);
+    }
+};
+
+Loader g_loader;
+
+// Opens the package and reads the twelve animations, their pictures decoded or read through.
+int load_show(ShowState* show, const char* package_path, std::string* error, bool decode)
 {
     if (!package_open(package_path)) {
         // A missing file says just that; a damaged one also says what is wrong with it.
@@ -26,7 +93,8 @@ int show_load(ShowState* show, const char* package_path, std::string* error)
         return 0;
     }
     for (int i = 0; i < show_animation_count; ++i) {
-        show->animations[i] = load_animation(show_animation_names[i]);
+        show->animations[i] = decode ? load_animation(show_animation_names[i])
+                                     : load_animation_through(show_animation_names[i]);
         if (!show->animations[i]) {
             *error = std::string("Can't load ") + show_animation_names[i] + " (" +
                      animation_error() + ")!";
@@ -34,6 +102,48 @@ int show_load(ShowState* show, const char* package_path, std::string* error)
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int show_load(ShowState* show, const char* package_path, std::string* error)
+{
+    return load_show(show, package_path, error, true);
+}
+
+int show_load_live(ShowState* show, const char* package_path, std::string* error)
+{
+    if (!load_show(show, package_path, error, false))
+        return 0;
+    Loader& l = g_loader;
+    l.finish(true);
+    l.stream = std::fopen(package_path, "rb");
+    if (!l.stream || std::setvbuf(l.stream, l.buffer, _IOFBF, sizeof l.buffer) != 0) {
+        *error = std::string("Can't open ") + package_path + "!";
+        return 0;
+    }
+    for (std::atomic<bool>& r : l.ready)
+        r.store(false, std::memory_order_relaxed);
+#ifndef KVL_SINGLE_THREAD
+    try {
+        l.thread = new std::thread([show] { g_loader.decode(show, 0, true); });
+        return 1;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+#endif
+    l.decode(show, 0, false);
+    return 1;
+}
+
+void show_stop_loading()
+{
+    g_loader.finish(true);
+}
+
+void show_finish_loading()
+{
+    g_loader.finish(false);
 }
 
 int show_attach_frame(ShowState* show, std::string* error)
@@ -63,6 +173,11 @@ float show_pass_undrawn(ShowState* show, float t)
     if (current != show->drawn) {
         show->drawn = current;
         present_frame();
+        // Pictures still being decoded by the live show's loader are waited for here, once the
+        // cleared frame is out.
+        std::atomic<bool>& ready = g_loader.ready[index];
+        if (!ready.load(std::memory_order_acquire))
+            ready.wait(false, std::memory_order_acquire);
         set_faded_palette(index == show_dark_scene_change ? 0.0f : 1.0f, current);
     }
 
@@ -90,7 +205,7 @@ struct Started {
 // Start-up up to the first pass. 0 with the text of the "Error" box in *error.
 int start_show(Started* started, std::string* error)
 {
-    if (!show_load(&g_show, "kvl.dat", error))
+    if (!show_load_live(&g_show, "kvl.dat", error))
         return 0;
     // The drawing's helper threads; they end with the process on every path, returned or not.
     render_start_helpers();
@@ -133,6 +248,7 @@ void play_show()
 // output's threads can outlive the libraries they use while the process exits.
 void shut_down(const Started& started)
 {
+    show_stop_loading();
     if (started.video)
         SDL_Quit();
     if (started.music)

@@ -18,6 +18,22 @@ struct ShowState {
 // message in *error ("Can't open kvl.dat: file not found", "Can't load baba4.ani!") on failure.
 int show_load(ShowState* show, const char* package_path, std::string* error);
 
+// show_load for the live show, which puts its first frame up before it needs a picture: every
+// animation and picture is read through (load_animation_through: the same lines printed, the
+// same failures and messages), and a loader thread decodes the pictures, one animation after the
+// other in schedule order, while the show starts. A pass that brings an animation on waits for
+// its pictures (after presenting the cleared frame). The loader allocates nothing once started.
+// Without a thread (a single-threaded build, or none can be made) the pictures are decoded here.
+// For one show at a time; show_stop_loading ends the loading, and with it the thread.
+int show_load_live(ShowState* show, const char* package_path, std::string* error);
+
+// Stops the live show's loader and waits for its thread; the objects whose pictures it had not
+// decoded draw nothing from then on. Nothing to do when none runs.
+void show_stop_loading();
+
+// Waits until the live show's loader has decoded every picture, and ends its thread.
+void show_finish_loading();
+
 // Wraps the back surface of the open display in the frame bitmap. 0 with a message in *error
 // when the surface is missing or its rows are not exactly 800 bytes apart.
 int show_attach_frame(ShowState* show, std::string* error);

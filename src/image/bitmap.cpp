@@ -77,7 +77,10 @@ unsigned busy_lanes(const std::uint8_t* p)
 
 } // namespace
 
-Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pixels)
+namespace {
+
+// bitmap_create and bitmap_create_unset: own pixels cleared or not.
+Bitmap* create(std::int32_t width, std::int32_t height, std::uint8_t* pixels, bool clear)
 {
     if (width < 1 || height < 1 || width > bitmap_max_side || height > bitmap_max_side)
         return nullptr;
@@ -87,7 +90,7 @@ Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pix
         return nullptr;
     const std::size_t size = std::size_t(width) * std::size_t(height);
     if (!pixels) {
-        pixels = static_cast<std::uint8_t*>(std::calloc(size, 1));
+        pixels = static_cast<std::uint8_t*>(clear ? std::calloc(size, 1) : std::malloc(size));
         if (!pixels) {
             std::free(bitmap);
             return nullptr;
@@ -102,6 +105,18 @@ Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pix
     for (std::int32_t r = 1; r < height; ++r)
         bitmap->rows[r] = bitmap->rows[r - 1] + width;
     return bitmap;
+}
+
+}  // namespace
+
+Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pixels)
+{
+    return create(width, height, pixels, true);
+}
+
+Bitmap* bitmap_create_unset(std::int32_t width, std::int32_t height)
+{
+    return create(width, height, nullptr, false);
 }
 
 void bitmap_free(Bitmap* bitmap)

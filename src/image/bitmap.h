@@ -36,6 +36,10 @@ constexpr std::int32_t bitmap_max_side = 16384;
 // Null when width or height is below 1 or above bitmap_max_side, or memory runs out.
 Bitmap* bitmap_create(std::int32_t width, std::int32_t height, std::uint8_t* pixels);
 
+// bitmap_create with own pixels that are left as the allocator gives them, not cleared, for a
+// caller that writes every one: memory that is never written need not be touched at all.
+Bitmap* bitmap_create_unset(std::int32_t width, std::int32_t height);
+
 // Releases the pixel block, then the record. Only for bitmaps with own pixels; null is ignored.
 void bitmap_free(Bitmap* bitmap);
 

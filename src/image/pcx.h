@@ -32,3 +32,23 @@ void pcx_report_pictures(int on);
 // tools that read picture files of their own. The marker is searched up to the end of the stream;
 // the caller keeps the stream.
 Bitmap* pcx_read(FILE* stream, Palette* palette_out);
+
+// load_pcx and pcx_read that read the picture through -- the same checks, the same palette, the
+// same line printed, the same failures -- without storing its pixels: the bitmap they return has
+// its pixels unset (bitmap_create_unset), for pcx_decode_into to fill later. A picture's pixels
+// can so be decoded after the program has started, while every fault is still found at once.
+Bitmap* load_pcx_through(const char* entry_name, Palette* palette_out);
+Bitmap* pcx_read_through(FILE* stream, Palette* palette_out);
+
+// load_pcx and load_pcx_through reading through package, a stream over the package file that the
+// caller keeps (the stream is moved to the entry): for a caller that reads many pictures, which
+// then need not open the file for each one.
+Bitmap* load_pcx_with(FILE* package, const char* entry_name, Palette* palette_out);
+Bitmap* load_pcx_through_with(FILE* package, const char* entry_name, Palette* palette_out);
+
+// Decodes the picture at the stream's position into bmp, whose size must be the picture's (as
+// load_pcx_through returned it), writing every pixel as pcx_read would; nothing is printed and no
+// palette is read. Allocates nothing itself (a stream with a buffer of its own, from setvbuf,
+// allocates nothing either). False, with every pixel 0, when the header does not give bmp's size
+// or the stream ends inside the image data: the file has changed since it was read through.
+bool pcx_decode_into(FILE* stream, Bitmap* bmp);

@@ -232,8 +232,9 @@ void draw_upright_rows(const RotatePlacement& p, Bitmap* target, std::int64_t fi
         const std::int64_t right = std::min<std::int64_t>(strip.right, target->width - p.x);
         const std::int64_t top = std::max(first_row, p.y + strip.top);
         const std::int64_t bottom = std::min(end_row, p.y + strip.bottom);
+        const std::int64_t px = p.outline->picture_x, py = p.outline->picture_y;
         for (std::int64_t r = top; left < right && r < bottom; ++r)
-            pixel_runs::copy_nonzero(p.src->rows[r - p.y] + left, target->rows[r] + p.x + left, right - left);
+            pixel_runs::copy_nonzero(p.src->rows[r - p.y - py] + (left - px), target->rows[r] + p.x + left, right - left);
     }
 }
 
@@ -334,15 +335,30 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
 
 RotateOutline rotate_outline(const Bitmap* src)
 {
+    return rotate_outline_placed(src, src->width, src->height, 0, 0);
+}
+
+RotateOutline rotate_outline_placed(const Bitmap* picture, std::int32_t width, std::int32_t height,
+                                    std::int32_t x, std::int32_t y)
+{
     RotateOutline o{};
-    o.box = bitmap_nonzero_box(src, PixelBox{0, 0, src->width, src->height});
-    const std::int32_t rows = o.box.bottom - o.box.top;
+    o.width = width;
+    o.height = height;
+    o.picture_x = x;
+    o.picture_y = y;
+    // Found in the picture, then moved into the square; an empty box stays {0, 0, 0, 0}.
+    const auto moved = [x, y](PixelBox b) { return PixelBox{b.left + x, b.top + y, b.right + x, b.bottom + y}; };
+    const PixelBox box = bitmap_nonzero_box(picture, PixelBox{0, 0, picture->width, picture->height});
+    const std::int32_t rows = box.bottom - box.top;
+    if (rows <= 0)
+        return o;
+    o.box = moved(box);
     const std::int32_t cuts = std::clamp(rows / rotate_strip_rows, 1, rotate_max_strips);
-    for (std::int32_t k = 0; k < cuts && rows > 0; ++k) {
-        const PixelBox window{o.box.left, o.box.top + rows * k / cuts, o.box.right, o.box.top + rows * (k + 1) / cuts};
-        const PixelBox strip = bitmap_nonzero_box(src, window);
+    for (std::int32_t k = 0; k < cuts; ++k) {
+        const PixelBox window{box.left, box.top + rows * k / cuts, box.right, box.top + rows * (k + 1) / cuts};
+        const PixelBox strip = bitmap_nonzero_box(picture, window);
         if (strip.right > strip.left)
-            o.strips[o.strip_count++] = strip;
+            o.strips[o.strip_count++] = moved(strip);
     }
     return o;
 }
@@ -360,7 +376,7 @@ RotatePlacement rotate_place(const Bitmap* src, const RotateOutline* outline, fl
     if (outline->strip_count == 0)
         return p;
     if (p.turned) {
-        p.turn = rotate_setup(src->width, src->height, src->width, src->height, angle);
+        p.turn = rotate_setup(outline->width, outline->height, outline->width, outline->height, angle);
         if (p.turn.w <= 0 || p.turn.h <= 0)
             return p;
     }
@@ -397,7 +413,10 @@ void rotate_draw_rows(const RotatePlacement& p, Bitmap* target, std::int64_t fir
     if (i_min > i_max)
         return;
     // Each strip over the rows it can reach; the strips' spans in a row never overlap, as their
-    // source rows do not.
+    // source rows do not. Positions in the square become positions in the picture, which holds
+    // every strip.
+    const std::uint32_t u_shift = std::uint32_t(p.outline->picture_x) << 16;
+    const std::uint32_t v_shift = std::uint32_t(p.outline->picture_y) << 16;
     for (int s = 0; s < p.outline->strip_count; ++s) {
         const std::int64_t top = std::max(first_row, p.strip_top[s]);
         const std::int64_t bottom = std::min(end_row, p.strip_bottom[s]);
@@ -408,8 +427,8 @@ void rotate_draw_rows(const RotatePlacement& p, Bitmap* target, std::int64_t fir
             std::int64_t lo = i_min, hi = i_max;
             spans.narrow_and_advance(lo, hi);
             if (lo <= hi)
-                sample_span_over(p.src->pixels, p.src->width, p.src->height, spans.u_at(lo), spans.v_at(lo),
-                                 t.dux, t.dvx, target->rows[r] + left + lo, hi - lo + 1);
+                sample_span_over(p.src->pixels, p.src->width, p.src->height, spans.u_at(lo) - u_shift,
+                                 spans.v_at(lo) - v_shift, t.dux, t.dvx, target->rows[r] + left + lo, hi - lo + 1);
         }
     }
 }

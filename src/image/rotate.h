@@ -27,26 +27,36 @@ RotateSetup rotate_setup(std::int32_t width, std::int32_t height, std::int32_t d
 // angle must be finite.
 void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle);
 
-// What turning a picture needs to know of its pixels, found once: the box of its nonzero pixels
-// cut into strips of rows, each strip narrowed to the nonzero pixels of its own rows, so that a
-// turn samples little beyond the picture. Every nonzero pixel lies in exactly one strip.
+// What turning a square needs to know of its pixels, found once: its size, where in it the
+// picture that holds its pixels lies (every pixel outside that picture is 0), and the box of its
+// nonzero pixels cut into strips of rows, each strip narrowed to the nonzero pixels of its own
+// rows, so that a turn samples little beyond the picture. Every nonzero pixel lies in exactly one
+// strip. Only the picture is kept in memory, never the square's empty margins.
 constexpr int rotate_max_strips = 8;
 constexpr int rotate_strip_rows = 48;   // a box is cut into strips of at least this many rows
 
 struct RotateOutline {
-    PixelBox     box;                          // the whole picture's; empty when all is 0
+    std::int32_t width, height;                // the square's
+    std::int32_t picture_x, picture_y;         // the picture's top-left corner in the square
+    PixelBox     box;                          // in the square; empty when all is 0
     std::int32_t strip_count;
     PixelBox     strips[rotate_max_strips];    // disjoint rows, top to bottom, none empty
 };
 
+// The outline of src as a square of its own: src is the picture, at (0, 0).
 RotateOutline rotate_outline(const Bitmap* src);
 
-// A picture placed on a target: what rotate_bitmap(square, src, angle) leaves in a square of
-// src's size, laid over the target with the square's top-left corner at (x, y), index 0
+// The outline of a width x height square that holds picture with its top-left corner at (x, y)
+// (the picture lies wholly inside the square) and 0 everywhere else.
+RotateOutline rotate_outline_placed(const Bitmap* picture, std::int32_t width, std::int32_t height,
+                                    std::int32_t x, std::int32_t y);
+
+// A square placed on a target: what rotate_bitmap(square, square, angle) leaves in a bitmap of
+// the square's size, laid over the target with its top-left corner at (x, y), index 0
 // see-through. Made once by rotate_place, drawn by rotate_draw_rows, possibly in several parts.
 struct RotatePlacement {
-    const Bitmap*        src;
-    const RotateOutline* outline;      // src's, kept by the caller while the placement is used
+    const Bitmap*        src;          // the picture that holds the square's pixels
+    const RotateOutline* outline;      // the square's, kept by the caller while the placement is used
     bool                 turned;       // false at angle 0: an upright copy of the strips
     RotateSetup          turn;         // when turned
     std::int64_t         x, y;
@@ -54,13 +64,14 @@ struct RotatePlacement {
     std::int64_t         strip_top[rotate_max_strips], strip_bottom[rotate_max_strips];   // the same per strip
 };
 
-// Places src (whose outline is *outline, from rotate_outline) turned by angle (finite) with its
-// square's top-left corner at (x, y). Reads nothing but src's size and the outline.
+// Places the square of *outline (from rotate_outline or rotate_outline_placed of picture src)
+// turned by angle (finite) with its top-left corner at (x, y). Reads nothing but the outline.
 RotatePlacement rotate_place(const Bitmap* src, const RotateOutline* outline, float angle, std::int64_t x,
                              std::int64_t y);
 
-// Draws the placed picture onto rows [first_row, end_row) of target (a bitmap other than the
+// Draws the placed square onto rows [first_row, end_row) of target (a bitmap other than the
 // source), clipped to it; other rows are left alone. Drawing every row once, in any number of
-// parts, gives the same pixels as drawing them all at once.
+// parts, gives the same pixels as drawing them all at once. Reads src's pixels inside the
+// outline's strips only.
 void rotate_draw_rows(const RotatePlacement& placement, Bitmap* target, std::int64_t first_row,
                       std::int64_t end_row);

@@ -30,6 +30,11 @@ void* platform_library_open(const char* name);
 void* platform_library_symbol(void* library, const char* name);
 void  platform_library_close(void* library);
 
+// Lowers the calling thread's scheduling priority, for background work that should take the
+// processor only when the program's other threads (and the machine's other programs) leave it
+// free. Does nothing where threads have no priority of their own.
+void platform_lower_thread_priority();
+
 // The window that has the keyboard focus; there is none to name here, so null.
 void* platform_foreground_window();
 

@@ -1,76 +1,62 @@
-// platform_posix.cpp -- the operating-system layer on Linux: GTK dialogs (or the terminal when
-// there is no display), the monotonic clock and dlopen.
+// platform_posix.cpp -- the operating-system layer on Linux: dialogs (GTK through the dialog
+// library where there is a display, the terminal otherwise), the monotonic clock and dlopen.
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <gtk/gtk.h>
+#include "platform/dialog/kvldialog.h"
 
 namespace {
 
-// GTK is started once, on the first box; false when there is no display to show it on.
-bool gtk_ready()
+// The dialog library, loaded once, on the first box, and only where there is a display: a run
+// without one never loads GTK. Null functions when there is no display, the library cannot be
+// loaded or GTK cannot reach the display; boxes then go to the terminal.
+struct Dialogs {
+    bool             tried = false;
+    KvlDialogBoxFn   box = nullptr;
+};
+Dialogs g_dialogs;
+
+KvlDialogBoxFn dialog_box()
 {
-    static int state = -1;
-    if (state < 0) {
-        // GTK would otherwise switch the process locale, which changes how the window title is
-        // handed to X.
-        gtk_disable_setlocale();
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const bool has_display = (display && *display) || (wayland && *wayland);
-        state = has_display && gtk_init_check(nullptr, nullptr) ? 1 : 0;
-    }
-    return state == 1;
+    Dialogs& d = g_dialogs;
+    if (d.tried)
+        return d.box;
+    d.tried = true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland))
+        return nullptr;
+    void* library = platform_library_open(kvldialog_library_file);
+    if (!library)
+        return nullptr;
+    auto start = reinterpret_cast<KvlDialogStartFn>(platform_library_symbol(library, "kvl_dialog_start"));
+    auto box = reinterpret_cast<KvlDialogBoxFn>(platform_library_symbol(library, "kvl_dialog_box"));
+    // Kept loaded once started: GTK cannot be unloaded.
+    if (start && box && start())
+        d.box = box;
+    else
+        platform_library_close(library);
+    return d.box;
 }
 
-// Lets GTK finish closing the box before the caller opens its own window.
-void drain_gtk_events()
-{
-    while (gtk_events_pending())
-        gtk_main_iteration();
-}
-
-// The text without a trailing line break, for the terminal and the dialog alike.
+// The text without a trailing line break, for the terminal.
 std::string trimmed(const char* text)
 {
     std::string s = text ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
     return s;
-}
-
-int gtk_box(const char* text, const char* title, bool question)
-{
-    GtkWidget* dialog = gtk_message_dialog_new(
-        nullptr, GTK_DIALOG_MODAL, question ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_WARNING,
-        GTK_BUTTONS_NONE, "%s", trimmed(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title ? title : "");
-    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    if (question) {
-        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", GTK_RESPONSE_YES, "_No",
-                               GTK_RESPONSE_NO, nullptr);
-        // Return answers Yes, as viewers of the show expect.
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-        GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-        if (yes)
-            gtk_widget_grab_focus(yes);
-    } else {
-        gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    }
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    drain_gtk_events();
-    if (!question)
-        return platform_answer_ok;
-    return response == GTK_RESPONSE_YES ? platform_answer_yes : platform_answer_no;
 }
 
 int terminal_question(const char* text)
@@ -92,8 +78,8 @@ int terminal_question(const char* text)
 int platform_ask_yes_no(const char* text, const char* title)
 {
     std::fflush(stdout);
-    if (gtk_ready())
-        return gtk_box(text, title, true);
+    if (KvlDialogBoxFn box = dialog_box())
+        return box(text, title, 1) ? platform_answer_yes : platform_answer_no;
     return terminal_question(text);
 }
 
@@ -101,8 +87,8 @@ int platform_warning(const char* text, const char* title)
 {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", title ? title : "", trimmed(text).c_str());
-    if (gtk_ready())
-        gtk_box(text, title, false);
+    if (KvlDialogBoxFn box = dialog_box())
+        box(text, title, 0);
     return platform_answer_ok;
 }
 
@@ -153,6 +139,16 @@ void platform_library_close(void* library)
 {
     if (library)
         dlclose(library);
+}
+
+void platform_lower_thread_priority()
+{
+    // Linux keeps a nice value per thread: this one changes only the calling thread's.
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19));
 }
 
 void* platform_foreground_window()

@@ -59,6 +59,11 @@ void* platform_library_symbol(void* library, const char* name)
 
 void platform_library_close(void*) {}
 
+void platform_lower_thread_priority()
+{
+    // The page runs one thread.
+}
+
 void* platform_foreground_window()
 {
     return nullptr;

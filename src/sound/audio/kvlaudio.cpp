@@ -25,6 +25,8 @@ constexpr std::size_t min_decode_bytes = 16384;
 // ...and the output wakes it once a quarter of the ring (about 0.7 s) has been played: a couple of
 // wake-ups a second instead of one per output buffer, with over two seconds still decoded ahead.
 constexpr std::size_t wake_free_bytes = ring_bytes / 4;
+// Decoded before playing may start: about a third of a second.
+constexpr std::size_t prime_bytes = 65536;
 // Frames per output callback: about 23 ms at 44100 Hz.
 constexpr int output_frames = 1024;
 // Fewer bytes than any frame of a standard bit rate takes (the smallest, MPEG-2 layer III at
@@ -96,6 +98,8 @@ struct Stream {
     std::atomic<std::uint64_t>       written{0};
     std::atomic<std::uint64_t>       taken{0};
     std::atomic<bool>                stop{false};
+    // Set by the decoder thread once the first part is decoded; playing waits for it.
+    std::atomic<bool>                primed{false};
     // Posted by the output when a quarter of the ring is free, and on stop; the decoder sleeps on
     // it. Posting a semaphore never blocks, which the output callback relies on.
     sem_t                            wake;
@@ -124,19 +128,21 @@ struct Stream {
     }
 };
 
-// Decodes into the ring's free space until it is nearly full. False once the data have ended
-// (or cannot be decoded any further).
-bool fill(Stream& s)
+// Decodes into the ring's free space until it is nearly full, or `most` bytes are decoded. False
+// once the data have ended (or cannot be decoded any further).
+bool fill(Stream& s, std::size_t most = ring_bytes)
 {
+    const std::uint64_t start = s.written.load(std::memory_order_relaxed);
     for (;;) {
         const std::uint64_t w = s.written.load(std::memory_order_relaxed);
         const std::uint64_t free = ring_bytes - (w - s.taken.load(std::memory_order_acquire));
-        if (free < min_decode_bytes)
+        if (free < min_decode_bytes || w - start >= most)
             return true;
         const std::size_t at = static_cast<std::size_t>(w % ring_bytes);
         // Whole frames only: should the output ever catch up with the decoder, it stops at a
         // frame boundary and left and right stay in step.
-        const std::size_t n = std::min<std::size_t>(free, ring_bytes - at) & ~std::size_t(3);
+        const std::size_t n =
+            std::min<std::size_t>({std::size_t(free), ring_bytes - at, most - std::size_t(w - start)}) & ~std::size_t(3);
         std::size_t done = 0;
         const int r = mpg123_read(s.decoder, s.ring.get() + at, n, &done);
         s.written.store(w + done, std::memory_order_release);
@@ -147,11 +153,19 @@ bool fill(Stream& s)
 
 void decode_loop(Stream* s)
 {
+    // The first third of a second lets playing start; the decoder stays far ahead of the output
+    // from there on, as it decodes hundreds of times faster than the sound plays.
+    bool more = fill(*s, prime_bytes);
+    s->primed.store(true, std::memory_order_release);
+    s->primed.notify_all();
+    more = more && fill(*s);
     // The output posts after every take that leaves a quarter of the ring free, so a take after
     // the fill cannot go unnoticed; posts that pile up only cost a quick look at the ring each.
-    while (!s->stop.load(std::memory_order_acquire) && fill(*s))
+    while (more) {
         while (sem_wait(&s->wake) != 0 && errno == EINTR) {
         }
+        more = !s->stop.load(std::memory_order_acquire) && fill(*s);
+    }
 }
 
 // The library's state; the entry points are called from one thread.
@@ -344,10 +358,10 @@ KVLAUDIO_API std::uint32_t BASS_StreamCreateFile(int mem, const void* file, std:
     // middle is skipped however long it is: at the default limit (1 kB) the music would end there.
     mpg123_param(s->decoder, MPG123_RESYNC_LIMIT, -1, 0);
 
-    // The first seconds are decoded here, so playing starts with sound whenever it is asked to.
+    // The decoder thread decodes the first part while the program goes on starting up; playing
+    // waits for it, so it starts with sound whenever it is asked to.
     s->ring = std::make_unique<unsigned char[]>(ring_bytes);
-    if (fill(*s))
-        s->thread = std::thread(decode_loop, s.get());
+    s->thread = std::thread(decode_loop, s.get());
 
     if (++g_audio.last_handle == 0)
         ++g_audio.last_handle;
@@ -364,6 +378,7 @@ KVLAUDIO_API int BASS_StreamPlay(std::uint32_t handle, int flush, std::uint32_t)
         return fail(kvlaudio_error_handle);
     if (flush)
         return fail(kvlaudio_error_parameter);
+    s->primed.wait(false, std::memory_order_acquire);
     g_playing.store(s, std::memory_order_release);
     t_error = kvlaudio_ok;
     return 1;
