@@ -50,7 +50,7 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
         "-map", "0:v:0", "-map", "1:a:0",
         "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
         "-colorspace", "smpte170m", "-color_range", "tv",
-        "-c:a", "aac", "-b:a", "192k",
+        "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
         "-movflags", "+faststart", "-f", "mp4", video->file.temporary,
     };
     std::vector<char*> argv;

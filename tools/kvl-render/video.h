@@ -25,8 +25,10 @@ struct VideoSettings {
 // Starts ffmpeg (found on PATH, run with an argument vector, no shell) reading width x height
 // frames in planar YUV 4:2:0 (BT.601, limited range: frame_pipeline.h) from a pipe, muxing H.264
 // with the soundtrack as AAC into the temporary file of an output file for path (output.h). The
-// frames come ready in the encoder's own format and the encoder's preset is a fast one, so that
-// ffmpeg keeps up with frames drawn on every core. 0 with a message in *error when that file cannot be
+// frames come ready in the encoder's own format, and the video and sound encoders run their fast
+// settings (x264's veryfast preset, whose files are hardly larger than its medium's for this
+// flat-coloured show; the AAC encoder's fast coder), so that ffmpeg keeps up with frames drawn
+// on every core. 0 with a message in *error when that file cannot be
 // made or ffmpeg cannot be started, naming ffmpeg when it is missing.
 int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& settings,
                 std::string* error);
