@@ -1,8 +1,8 @@
 // test_draw_reference.cpp -- draw_animation leaves exactly the pixels of the plain composition
 // (reference rotation, then a byte-by-byte transparent copy) in the target, drawing alone and in
 // bands with the helper threads: on built scenes of awkward sizes and placements, and on the
-// generated show; and a placed picture drawn in parts of rows equals a rotation followed by the
-// blit.
+// generated show, where draw_animation_alone on two threads at once is held to it too; and a
+// placed picture drawn in parts of rows equals a rotation followed by the blit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -176,7 +177,8 @@ TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
 }
 
 // Every scene of the generated show (when the build made it) at some forty fractional frames
-// over its whole length, drawn into the 800x600 frame as the show does, cleared before each pass.
+// over its whole length, drawn into the 800x600 frame as the show does, cleared before each pass:
+// alone, with the helpers, and by two threads at once with draw_animation_alone.
 TEST(DrawReference, EverySceneOfTheGeneratedShow)
 {
     if (generated_show_package().empty())
@@ -207,6 +209,21 @@ TEST(DrawReference, EverySceneOfTheGeneratedShow)
                 ASSERT_EQ(pixels_of(ft.get()), pixels_of(st.get()))
                     << show_animation_names[a] << " frame " << f << (helpers ? " with helpers" : " alone");
             }
+            // Two threads drawing the same animation at once, each on its own, as the video
+            // export draws frames; a few times over, for the drawings to overlap.
+            int wrong[2] = {0, 0};
+            auto draw_alone = [&](int k) {
+                std::unique_ptr<Bitmap, void (*)(Bitmap*)> target(bitmap_create(800, 600, nullptr), bitmap_free);
+                for (int n = 0; n < 6; ++n) {
+                    std::memset(target->pixels, 0, 800 * 600);
+                    draw_animation_alone(fast.animations[a], target.get(), f);
+                    wrong[k] += std::memcmp(target->pixels, st->pixels, 800 * 600) != 0;
+                }
+            };
+            std::thread second(draw_alone, 1);
+            draw_alone(0);
+            second.join();
+            ASSERT_EQ(wrong[0] + wrong[1], 0) << show_animation_names[a] << " frame " << f << " on two threads";
         }
     }
 }
