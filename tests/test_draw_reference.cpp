@@ -4,6 +4,7 @@
 // generated show, where draw_animation_alone on two threads at once is held to it too; and a
 // placed picture drawn in parts of rows equals a rotation followed by the blit.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -209,21 +210,33 @@ TEST(DrawReference, EverySceneOfTheGeneratedShow)
                 ASSERT_EQ(pixels_of(ft.get()), pixels_of(st.get()))
                     << show_animation_names[a] << " frame " << f << (helpers ? " with helpers" : " alone");
             }
-            // Two threads drawing the same animation at once, each on its own, as the video
-            // export draws frames; a few times over, for the drawings to overlap.
+            // Two threads drawing at once, each on its own, as the video export draws frames:
+            // this scene, and another scene whose pixels draw_animation has just given. A few
+            // times over, so that the drawings overlap.
+            const int b = (a + show_animation_count / 2) % show_animation_count;
+            const float g = f / frames * float(fast.animations[b]->frame_count);
+            std::unique_ptr<Bitmap, void (*)(Bitmap*)> other(bitmap_create(800, 600, nullptr), bitmap_free);
+            draw_animation(fast.animations[b], other.get(), g);
             int wrong[2] = {0, 0};
+            std::atomic<int> ready{0};
             auto draw_alone = [&](int k) {
+                Animation* animation = fast.animations[k == 0 ? a : b];
+                const Bitmap* expected = k == 0 ? st.get() : other.get();
                 std::unique_ptr<Bitmap, void (*)(Bitmap*)> target(bitmap_create(800, 600, nullptr), bitmap_free);
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
                 for (int n = 0; n < 6; ++n) {
                     std::memset(target->pixels, 0, 800 * 600);
-                    draw_animation_alone(fast.animations[a], target.get(), f);
-                    wrong[k] += std::memcmp(target->pixels, st->pixels, 800 * 600) != 0;
+                    draw_animation_alone(animation, target.get(), k == 0 ? f : g);
+                    wrong[k] += std::memcmp(target->pixels, expected->pixels, 800 * 600) != 0;
                 }
             };
             std::thread second(draw_alone, 1);
             draw_alone(0);
             second.join();
-            ASSERT_EQ(wrong[0] + wrong[1], 0) << show_animation_names[a] << " frame " << f << " on two threads";
+            ASSERT_EQ(wrong[0], 0) << show_animation_names[a] << " frame " << f << " beside " << show_animation_names[b];
+            ASSERT_EQ(wrong[1], 0) << show_animation_names[b] << " frame " << g << " beside " << show_animation_names[a];
         }
     }
 }
