@@ -1,5 +1,5 @@
-// audio_fixtures.h -- sound for the audio tests: tones, MP3 files made with libmp3lame, reference
-// decoding with libmpg123, and SDL's disk output.
+// audio_fixtures.h -- sound for the audio tests: MP3 files of tones (helpers/mp3_bytes.h),
+// reference decoding with libmpg123, and SDL's disk output.
 #pragma once
 #include <chrono>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <lame/lame.h>
 #include <mpg123.h>
 
 #include "fixtures.h"
+#include "helpers/mp3_bytes.h"
 
 // A fresh temporary path (see fixture_path) whose file or empty folder is removed when the test
 // process ends normally.
@@ -33,57 +33,14 @@ inline std::string scratch_path(const std::string& stem)
     return scratch.paths.back();
 }
 
-// 16-bit samples of a sine tone, interleaved when stereo; the right channel has its own pitch so
-// a swap of the channels would show.
-inline std::vector<std::int16_t> tone(int rate, int channels, int frames, double left_hz,
-                                      double right_hz)
-{
-    std::vector<std::int16_t> pcm;
-    pcm.reserve(std::size_t(frames) * channels);
-    for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / rate;
-        pcm.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * left_hz * t)));
-        if (channels == 2)
-            pcm.push_back(static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * right_hz * t)));
-    }
-    return pcm;
-}
+using kvlmedia::tone;
 
-// The samples as an MP3 at their own rate, with the header frame that tells decoders the encoder's
-// delay and padding, so a decoder gives back exactly as many frames as were encoded.
-inline Bytes encode_mp3(const std::vector<std::int16_t>& pcm, int rate, int channels)
+// The samples as an MP3 at their own rate (see kvlmedia::encode_mp3), a failure of the test
+// when libmp3lame refuses them.
+inline Bytes tone_mp3(const std::vector<std::int16_t>& pcm, int rate, int channels)
 {
-    lame_global_flags* gf = lame_init();
-    lame_set_in_samplerate(gf, rate);
-    lame_set_out_samplerate(gf, rate);
-    lame_set_num_channels(gf, channels);
-    lame_set_mode(gf, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(gf, 128);
-    lame_set_quality(gf, 7);
-    lame_set_bWriteVbrTag(gf, 1);
-    lame_set_write_id3tag_automatic(gf, 0);
-    EXPECT_EQ(lame_init_params(gf), 0);
-    const int frames = static_cast<int>(pcm.size() / channels);
-    Bytes out(std::size_t(frames) * 5 / 4 + 7200 + 8192);
-    int n = 0;
-    if (channels == 2) {
-        n = lame_encode_buffer_interleaved(gf, const_cast<short*>(pcm.data()), frames, out.data(),
-                                           static_cast<int>(out.size()));
-    } else {
-        n = lame_encode_buffer(gf, pcm.data(), pcm.data(), frames, out.data(),
-                               static_cast<int>(out.size()));
-    }
-    EXPECT_GE(n, 0);
-    const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
-    EXPECT_GE(tail, 0);
-    out.resize(std::size_t(n + tail));
-    // The first frame was kept free for this header.
-    unsigned char tag[4096];
-    const std::size_t tag_size = lame_get_lametag_frame(gf, tag, sizeof tag);
-    EXPECT_GT(tag_size, 0u);
-    EXPECT_LE(tag_size, out.size());
-    std::copy(tag, tag + tag_size, out.begin());
-    lame_close(gf);
+    Bytes out = kvlmedia::encode_mp3(pcm, rate, channels);
+    EXPECT_FALSE(out.empty()) << "libmp3lame refused " << rate << " Hz, " << channels << " channels";
     return out;
 }
 
@@ -92,7 +49,7 @@ inline std::string mp3_fixture(int rate, int channels, int frames, double left_h
                                double right_hz = 660)
 {
     const std::string path = scratch_path("tone.mp3");
-    write_file(path, encode_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
+    write_file(path, tone_mp3(tone(rate, channels, frames, left_hz, right_hz), rate, channels));
     return path;
 }
 

@@ -93,6 +93,20 @@ double pitch(const std::vector<int>& s)
     return count < 2 ? 0.0 : double(count - 1) * 44100.0 / double(last - first);
 }
 
+// The whole frames from the first that is not silent to the last: the sound with the silence
+// around it cut off.
+Bytes sound_only(const Bytes& b)
+{
+    std::size_t first = 0, end = b.size() & ~std::size_t(3);
+    while (first < end && b[first] == 0)
+        ++first;
+    while (end > first && b[end - 1] == 0)
+        --end;
+    first &= ~std::size_t(3);
+    end = (end + 3) & ~std::size_t(3);
+    return Bytes(b.begin() + std::ptrdiff_t(first), b.begin() + std::ptrdiff_t(end));
+}
+
 }  // namespace
 
 TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
@@ -110,6 +124,13 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
     write_file(picture, pcx_picture(40, 30, Bytes(1200, 7)));
     const std::string zeros = scratch_path("zeros.mp3");
     write_file(zeros, Bytes(65536, 0));
+    // A soundtrack cut short so early that only its tag, or part of it, is left.
+    const std::string tag_only = scratch_path("tag-only.mp3");
+    write_file(tag_only, kvlmedia::id3v2_tag(100000));
+    const std::string tag_cut = scratch_path("tag-cut.mp3");
+    Bytes tagged = kvlmedia::joined({kvlmedia::id3v2_tag(100000), tone_mp3(tone(44100, 2, 44100, 440, 660), 44100, 2)});
+    tagged.resize(50000);
+    write_file(tag_cut, tagged);
 
     const struct { const char* name; std::string path; int error; } cases[] = {
         {"missing", missing, kvlaudio_error_file_open},
@@ -118,6 +139,8 @@ TEST_F(Audio, RefusesMissingUnreadableAndNonMp3Files)
         {"text", text, kvlaudio_error_not_mp3},
         {"pcx picture", picture, kvlaudio_error_not_mp3},
         {"zeros", zeros, kvlaudio_error_not_mp3},
+        {"only an ID3 tag", tag_only, kvlaudio_error_not_mp3},
+        {"cut inside its ID3 tag", tag_cut, kvlaudio_error_not_mp3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +213,90 @@ TEST_F(Audio, OtherRatesAndMonoComeOutAsStereoAt44100)
     }
 }
 
+TEST_F(Audio, PlaysWhatItCanOfASoundtrackDamagedInTheMiddle)
+{
+    using kvlmedia::joined;
+    // Parts of one second, each of its own pitch: the first and the last part's pitches show that
+    // the damage was neither played as sound nor an end to the playing.
+    const auto part = [](int rate, int channels, double left_hz, double right_hz) {
+        return tone_mp3(tone(rate, channels, rate, left_hz, right_hz), rate, channels);
+    };
+    const Bytes a = part(44100, 2, 440, 660);
+    const Bytes b = part(44100, 2, 880, 1320);
+    Bytes cut_a = a;
+    cut_a.resize(a.size() * 6 / 10 + 77);  // inside a frame
+
+    // Each part after the first adds its encoder's delay and padding (about 0.05 s); junk adds
+    // what its chance frame headers decode to.
+    const struct {
+        const char* name;
+        Bytes       file;
+        double      min_seconds, max_seconds;
+        double      last_left_hz, last_right_hz;
+    } cases[] = {
+        {"cut short inside a frame", cut_a, 0.5, 0.65, 440, 660},
+        {"junk spliced in, cutting a frame", joined({cut_a, kvlmedia::junk(16384, 7), b}), 1.55, 2.0, 880, 1320},
+        {"a hole of zeros between parts", joined({a, Bytes(65536, 0), b}), 1.95, 2.15, 880, 1320},
+        {"a 22.05 kHz part", joined({a, part(22050, 2, 500, 750)}), 1.95, 2.15, 500, 750},
+        {"a 48 kHz part", joined({a, part(48000, 2, 600, 900)}), 1.95, 2.15, 600, 900},
+        {"a mono part", joined({a, part(44100, 1, 700, 700), b}), 2.95, 3.2, 880, 1320},
+        {"ends with a mono part", joined({a, part(44100, 1, 700, 700)}), 1.95, 2.15, 700, 700},
+        {"a 4 MB ID3 tag first", joined({kvlmedia::id3v2_tag(4 << 20), a}), 0.99, 1.01, 440, 660},
+        {"a 1 MB ID3 tag between parts", joined({a, kvlmedia::id3v2_tag(1 << 20), b}), 1.95, 2.15, 880, 1320},
+    };
+    const std::size_t window = kvlaudio_bytes_per_second / 4, tail = kvlaudio_bytes_per_second / 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = use_disk_output(1);
+        const std::string mp3 = scratch_path("damaged.mp3");
+        write_file(mp3, c.file);
+        open_output();
+        const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
+        ASSERT_NE(stream, 0u) << "error " << error_code();
+        const double played = play_to_end(stream).back() / kvlaudio_bytes_per_second;
+        release();
+
+        EXPECT_GE(played, c.min_seconds);
+        EXPECT_LE(played, c.max_seconds);
+        // The last part's tone short of its last tenth of a second, where a part that is not the
+        // first ends in its encoder's padding.
+        const Bytes sound = sound_only(read_file(out));
+        ASSERT_GE(sound.size(), window + tail);
+        const Bytes first(sound.begin(), sound.begin() + std::ptrdiff_t(window));
+        const Bytes last(sound.end() - std::ptrdiff_t(window + tail), sound.end() - std::ptrdiff_t(tail));
+        EXPECT_NEAR(pitch(channel(first, 0)), 440, 440 * 0.01);
+        EXPECT_NEAR(pitch(channel(first, 1)), 660, 660 * 0.01);
+        EXPECT_NEAR(pitch(channel(last, 0)), c.last_left_hz, c.last_left_hz * 0.01);
+        EXPECT_NEAR(pitch(channel(last, 1)), c.last_right_hz, c.last_right_hz * 0.01);
+    }
+}
+
+// The header frame of a 22.05 kHz soundtrack (resampled, so libmpg123 counts its frames out one
+// by one to find the end) damaged to claim four billion frames: the stream is made at once and
+// plays the second that is there. Trusting the count held the stream's creation for over 30 s.
+TEST_F(Audio, IgnoresAFrameCountTheDataCannotHold)
+{
+    Bytes mp3 = tone_mp3(tone(22050, 2, 22050, 500, 750), 22050, 2);
+    const std::string info = "Info";
+    const auto at = std::search(mp3.begin(), mp3.begin() + 200, info.begin(), info.end()) - mp3.begin();
+    ASSERT_LT(at, 200) << "no header frame";
+    ASSERT_EQ(mp3[std::size_t(at) + 7] & 1, 1) << "the header frame holds no frame count";
+    for (int i = 8; i < 12; ++i) mp3[std::size_t(at + i)] = 0xFF;
+    const std::string path = scratch_path("claims-billions.mp3");
+    write_file(path, mp3);
+
+    use_disk_output(1);
+    open_output();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint32_t stream = create(0, path.c_str(), 0, 0, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(stream, 0u) << "error " << error_code();
+    EXPECT_LT(seconds, 10.0) << "the stream's creation stalled";
+    const double played = play_to_end(stream).back() / kvlaudio_bytes_per_second;
+    EXPECT_GE(played, 1.0);
+    EXPECT_LE(played, 1.1) << "the encoder's delay and padding, at most, come on top";
+}
+
 TEST_F(Audio, InitNeedsAnOutputAndTheDefaultDeviceAt44100)
 {
     setenv("SDL_AUDIODRIVER", "bogus", 1);
@@ -241,8 +348,8 @@ TEST_F(Audio, RefusesWrongHandlesAndRestarts)
 
 TEST_F(Audio, PlaysAPartOfAFileOrOfMemory)
 {
-    const Bytes outer = encode_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
-    const Bytes inner = encode_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
+    const Bytes outer = tone_mp3(tone(44100, 2, 22050, 440, 660), 44100, 2);
+    const Bytes inner = tone_mp3(tone(44100, 2, 8820, 880, 990), 44100, 2);
     const std::string inner_path = scratch_path("inner.mp3");
     write_file(inner_path, inner);
     const Bytes expected = reference_decode(inner_path);

@@ -79,7 +79,7 @@ TEST(Output, WritesWholeFilesAndReplacesOnlyWhenAsked)
     EXPECT_EQ(read_text(path), "first");
 
     EXPECT_FALSE(write_text(path, "second", false, &error));
-    EXPECT_EQ(error, path + " already exists; use --force to replace it");
+    EXPECT_EQ(error, "\"" + path + "\" already exists; use --force to replace it");
     EXPECT_EQ(read_text(path), "first");
 
     ASSERT_TRUE(write_text(path, "third", true, &error)) << error;
@@ -97,7 +97,7 @@ TEST(Output, AFileThatAppearsMeanwhileIsNotReplaced)
     ASSERT_TRUE(output_write(&out, "mine", 4, &error)) << error;
     write_file(path, Bytes{'t', 'h', 'e', 'i', 'r', 's'});
     EXPECT_FALSE(output_commit(&out, &error));
-    EXPECT_EQ(error, path + " already exists; use --force to replace it");
+    EXPECT_EQ(error, "\"" + path + "\" already exists; use --force to replace it");
     EXPECT_EQ(read_text(path), "theirs");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"late.dat"});
 }
@@ -108,7 +108,7 @@ TEST(Output, FailuresNameTheDestinationAndLeaveNothing)
     std::string error;
     const std::string nowhere = dir.path + "/no/such/folder/p.dat";
     EXPECT_FALSE(write_text(nowhere, "x", true, &error));
-    EXPECT_EQ(error, "Can't write " + nowhere + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(error, "Can't write \"" + nowhere + "\": " + std::strerror(ENOENT));
 
     // Past the file size limit a write fails with EFBIG instead of ending the process; the file
     // being written goes and the one it was to replace stays.
@@ -121,7 +121,7 @@ TEST(Output, FailuresNameTheDestinationAndLeaveNothing)
         const std::string big(5000, 'b');
         std::string message;
         if (write_text(path, big, true, &message)) return 11;
-        return message == "Can't write " + path + ": " + std::strerror(EFBIG) ? 0 : 12;
+        return message == "Can't write \"" + path + "\": " + std::strerror(EFBIG) ? 0 : 12;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -132,7 +132,7 @@ TEST(Output, FailuresNameTheDestinationAndLeaveNothing)
     ASSERT_TRUE(output_open(&out, dir.path + "/given-up.dat", true, &error)) << error;
     ASSERT_TRUE(output_write(&out, "part", 4, &error)) << error;
     output_abandon(&out, "the input ended early", &error);
-    EXPECT_EQ(error, "Can't write " + dir.path + "/given-up.dat: the input ended early");
+    EXPECT_EQ(error, "Can't write \"" + dir.path + "/given-up.dat\": the input ended early");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"big.dat"});
 }
 

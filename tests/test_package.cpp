@@ -226,11 +226,11 @@ TEST(Package, DamagedPackagesLeaveThePreviousOneOpen)
     offset_past_end.push_back('x');
 
     const struct { const char* name; Bytes bytes; const char* reason; } cases[] = {
-        {"empty file", {}, "file too short"},
-        {"three bytes", {1, 0, 0}, "file too short"},
-        {"negative count", negative, "negative entry count"},
-        {"directory shorter than the count", count_too_big, "entry count larger than the file can hold"},
-        {"huge count", huge_count, "entry count larger than the file can hold"},
+        {"empty file", {}, "not a package file: 0 bytes, too short to hold an entry count"},
+        {"three bytes", {1, 0, 0}, "not a package file: 3 bytes, too short to hold an entry count"},
+        {"negative count", negative, "not a package file: negative entry count -16777215"},
+        {"directory shorter than the count", count_too_big, "not a package file: entry count 2 needs 68 bytes of directory, the file has 37"},
+        {"huge count", huge_count, "not a package file: entry count 2130706433 needs 68182605860 bytes of directory, the file has 37"},
         {"name without zero byte", no_zero, "name without its zero byte"},
         {"negative offset", offset_negative, "offset outside the file"},
         {"offset past the end", offset_past_end, "offset outside the file"},

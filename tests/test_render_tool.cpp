@@ -466,7 +466,6 @@ TEST(RenderTool, PictureDecodesOneEntryWithTheColoursItCarries)
     const ShowPicture p = show_picture(3, 1);
     const RunResult r = run_tool({"picture", p.name, out, "--package", fixture_package()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, decoder_line(p));
     const Png png = must_read_png(out);
     ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(png.width, p.width);
@@ -674,9 +673,9 @@ TEST(RenderTool, PackageFailuresExitOneWithTheReason)
         {{"still", "1", out, "--package", missing}, "Can't open"},
         {{"still", "1", out, "--package", damaged}, "Can't open"},
         {{"sheet", out, "--package", partial}, "Can't load konec.ani"},
-        {{"anim", "nothere.ani", "1", out, "--package", fixture_package()}, "no entry nothere.ani"},
+        {{"anim", "nothere.ani", "1", out, "--package", fixture_package()}, "no entry \"nothere.ani\""},
         {{"picture", "buchty/body.pcx", out, "--package", missing}, "Can't open"},
-        {{"picture", "konec.ani", out, "--package", fixture_package()}, "Can't decode konec.ani"},
+        {{"picture", "konec.ani", out, "--package", fixture_package()}, "Can't decode \"konec.ani\""},
         {{"still", "1", "/nonexistent-folder/x.png", "--package", fixture_package()}, "Can't write"},
     };
     for (const auto& c : cases) {
@@ -729,10 +728,15 @@ TEST(RenderTool, UsageMistakesExitTwo)
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 
-TEST(RenderTool, PictureLinesGoToStandardOutputOnly)
+// The show's line per decoded picture comes only with --verbose, and then on standard output.
+TEST(RenderTool, PictureLinesOnlyWithVerboseAndOnStandardOutput)
 {
     const std::string out = fixture_path("lines.png");
-    const RunResult r = run_tool({"still", "20", out, "--package", fixture_package()});
+    RunResult r = run_tool({"still", "20", out, "--package", fixture_package()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find(".pcx("), std::string::npos);
+    r = run_tool({"still", "20", out, "--package", fixture_package(), "--verbose"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Three pictures for each of the twelve animations, in load order.
     std::string expected;

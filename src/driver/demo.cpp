@@ -1,6 +1,7 @@
 // demo.cpp -- start-up, the main loop and shutdown of the show.
 #include "driver/demo.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include "driver/display.h"
 #include "driver/fade.h"
 #include "driver/schedule.h"
+#include "driver/start_help.h"
 #include "package/package.h"
 #include "platform/platform.h"
 #include "sound/music.h"
@@ -145,8 +147,12 @@ int demo_main(int, char**)
     std::string error;
     if (start_show(&started, &error))
         play_show();
-    else
+    else {
         platform_warning(error.c_str(), "Error");
+        const std::string help = start_help(error, "kvl.dat", "kvl.mp3");
+        if (!help.empty())
+            std::fprintf(stderr, "kovalin: %s\n", help.c_str());
+    }
     shut_down(started);
     return 0;
 }

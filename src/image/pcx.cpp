@@ -112,6 +112,16 @@ Bitmap* pcx_read(FILE* f, Palette* palette_out)
     return bmp;
 }
 
+namespace {
+// Written only by pcx_report_pictures, before any picture is loaded.
+bool g_report_pictures = true;
+}  // namespace
+
+void pcx_report_pictures(int on)
+{
+    g_report_pictures = on != 0;
+}
+
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out)
 {
     FILE* f = package_open_file(entry_name);
@@ -119,7 +129,7 @@ Bitmap* load_pcx(const char* entry_name, Palette* palette_out)
         return nullptr;
     Bitmap* bmp = pcx_read(f, palette_out);
     std::fclose(f);
-    if (bmp)
+    if (bmp && g_report_pictures)
         std::printf("%s(%d,%d)\n", entry_name, int(bmp->width), int(bmp->height));
     return bmp;
 }

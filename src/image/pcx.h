@@ -17,12 +17,16 @@ constexpr int pcx_palette_marker = 12;
 // the header's 16 colours into entries 0-15, then the 256-colour palette after the 0x0C marker,
 // if one follows the image data. The fourth byte of each entry is never written.
 // Prints "%s(%d,%d)\n" (entry_name, width, height) to standard output for every picture it
-// returns.
+// returns, unless pcx_report_pictures(0) turned that off.
 // Null, with nothing printed and the palette untouched, when the entry is absent, the picture is
 // not 8 bits per pixel, or its size is not 1..bitmap_max_side on each side; likewise when the
 // stream ends inside the 128-byte header or inside the image data. The marker is searched up to
 // the end of the package file; a 256-colour palette cut short there sets only its whole colours.
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out);
+
+// Whether load_pcx prints its line per picture: on from the start, as the show wants it; tools
+// that keep standard output for their own results turn it off.
+void pcx_report_pictures(int on);
 
 // The same decoding from an open stream, from its position on, with nothing printed: for the
 // tools that read picture files of their own. The marker is searched up to the end of the stream;

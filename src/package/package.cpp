@@ -81,6 +81,20 @@ PackageEntry package_decode_entry(const unsigned char* record)
     return e;
 }
 
+std::string package_header_problem(std::int64_t file_size, const unsigned char* count_bytes)
+{
+    const std::string lead = "not a package file: ";
+    if (count_bytes == nullptr || file_size < package_count_size)
+        return lead + std::to_string(file_size) + " bytes, too short to hold an entry count";
+    const std::int32_t count = package_decode_count(count_bytes);
+    if (count < 0) return lead + "negative entry count " + std::to_string(count);
+    if (package_directory_end(count) > file_size)
+        return lead + "entry count " + std::to_string(count) + " needs " +
+               std::to_string(package_directory_end(count)) + " bytes of directory, the file has " +
+               std::to_string(file_size);
+    return {};
+}
+
 int package_open(const char* path)
 {
     if (path == nullptr) return fail("no path given");
@@ -97,13 +111,12 @@ int package_open(const char* path)
     const auto file_size = static_cast<std::int32_t>(end);
 
     unsigned char count_bytes[package_count_size];
-    if (file_size < package_count_size || std::fread(count_bytes, 1, package_count_size, f) != package_count_size)
-        return fail("file too short", f);
-    const std::int32_t entry_count = package_decode_count(count_bytes);
-    if (entry_count < 0) return fail("negative entry count", f);
+    const bool has_count =
+        file_size >= package_count_size && std::fread(count_bytes, 1, package_count_size, f) == package_count_size;
     // Checked before allocating: a count the file cannot hold must not size the directory.
-    if (package_directory_end(entry_count) > file_size)
-        return fail("entry count larger than the file can hold", f);
+    const std::string header_problem = package_header_problem(file_size, has_count ? count_bytes : nullptr);
+    if (!header_problem.empty()) return fail(header_problem.c_str(), f);
+    const std::int32_t entry_count = package_decode_count(count_bytes);
 
     const std::size_t dir_bytes = std::size_t(entry_count) * sizeof(PackageEntry);
     auto* entries = static_cast<PackageEntry*>(std::calloc(entry_count > 0 ? entry_count : 1,

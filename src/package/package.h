@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The package file, little-endian: a 32-bit entry count, the directory of that many records in
 // byte order of their names, then the entries' data. An entry's data runs from its offset to the
@@ -25,13 +26,19 @@ constexpr std::int64_t package_directory_end(std::int64_t count)
 std::int32_t package_decode_count(const unsigned char* bytes);
 PackageEntry package_decode_entry(const unsigned char* record);
 
+// Why a file of file_size bytes that begins with the 4 bytes count_bytes (null when it is shorter)
+// cannot be a package at all: "not a package file: " and what gives it away (too short for an
+// entry count, a negative count, a directory larger than the file). Empty when its first bytes can
+// start a package. The package reader and every tool put this same phrase in their messages.
+std::string package_header_problem(std::int64_t file_size, const unsigned char* count_bytes);
+
 // Opens the package and reads its directory. 1 on success; 0 when the file cannot be opened or
 // is damaged (too short, a count the file cannot hold, a short directory, a name without its
 // zero byte, an offset outside the file). On 0 the module state is left as it was.
 int package_open(const char* path);
 
 // Why the last package_open returned 0, as a short phrase ("file not found", "directory cut
-// short", ...); empty after a successful open.
+// short", a package_header_problem, ...); empty after a successful open.
 const char* package_error();
 
 // Directory position of the entry with this name, letters A-Z counting as a-z; -1 when absent.

@@ -77,11 +77,14 @@ check_case() {
     local check_said check_rc=$rc
     check_said="$(head -n1 "$T/out.txt" | cut -c1-90)"
 
-    # A still at 100 s, where baba4.ani plays: the show's own loading, so the show's messages.
+    # A still at 100 s, where baba4.ani plays: the show's own loading, so the show's messages,
+    # but for the package itself, which every tool reports in the same words.
     run "$KVL_RENDER" still 100 still.png
     if [ "$show_line" != - ]; then
+        local render_line=$show_line
+        [[ $show_line =~ ^Can\'t\ open\ kvl\.dat\ \((.*)\)!$ ]] && render_line="Can't open \"kvl.dat\": ${BASH_REMATCH[1]}"
         [ "$rc" -eq 1 ] || bad "kvl-render still exited $rc, expected 1"
-        grep -qxF "kvl-render: $show_line" "$T/err.txt" || bad "kvl-render said \"$err\", expected \"kvl-render: $show_line\""
+        grep -qxF "kvl-render: $render_line" "$T/err.txt" || bad "kvl-render said \"$err\", expected \"kvl-render: $render_line\""
     else
         [ "$rc" -eq 0 ] || bad "kvl-render still exited $rc on a package that loads: \"$err\""
     fi

@@ -144,9 +144,9 @@ expect_rc 0 list unsorted.dat
 
 printf '\x05\x00\x00\x00' >short.dat
 expect_rc 1 check short.dat
-expect_out "^short.dat: entry count 5 needs"
+expect_out "^short.dat: not a package file: entry count 5 needs 164 bytes of directory, the file has 4$"
 expect_rc 1 list short.dat
-expect_err "^kvl-pack: short.dat: entry count larger than the file can hold$"
+expect_err "^kvl-pack: Can't open \"short.dat\": not a package file: entry count 5 needs 164 bytes of directory, the file has 4$"
 craft past.dat "a" "xy"
 printf '\x40' | dd of=past.dat bs=1 seek=4 conv=notrunc status=none   # offset 64 > 38 bytes
 expect_rc 1 check past.dat

@@ -30,7 +30,7 @@ usage "give one" --start 10 --scene baba4
 usage 'unexpected argument "kvl.dat"' kvl.dat
 rc=0
 "$B/kvl-play" --package "$WORK/none.dat" 2>"$WORK/err.txt" || rc=$?
-[ "$rc" = 1 ] && grep -q "Can't open $WORK/none.dat!" "$WORK/err.txt" || fail "a missing package: status $rc, $(cat "$WORK/err.txt")"
+[ "$rc" = 1 ] && grep -q "Can't open \"$WORK/none.dat\": file not found" "$WORK/err.txt" || fail "a missing package: status $rc, $(cat "$WORK/err.txt")"
 
 # --- helpers -----------------------------------------------------------------------------------
 prepare_show_dir

@@ -28,11 +28,11 @@ grep -q "^built.dat: ok $entries entries$" out.txt || fail "build said: $(cat ou
 # Exporting over it is refused without --force and changes nothing.
 printf 'mine' >show/konec.json
 expect_rc 1 kvl-gen --export show
-expect_err "show/konec.json: already exists"
+expect_err "show/konec.json\": already exists"
 [ "$(cat show/konec.json)" = "mine" ] || fail "export without --force replaced a file"
 expect_rc 0 kvl-gen --export show --force
 expect_rc 1 kvl-pack build show built.dat
-expect_err "built.dat already exists; use --force"
+expect_err "\"built.dat\" already exists; use --force"
 
 # --- edit one key and repaint one picture ------------------------------------------------------
 # The first key of the first object of baba4 moves to x = 123.5.
@@ -75,7 +75,7 @@ cp noise.png show/baba4/noise.png
 touch show/baba4/.hidden show/baba4/cloud.png~
 expect_rc 1 kvl-pack build show broken.dat
 expect_err "show/baba4/noise.png: [0-9]* of its 400 colours"
-expect_err "show/baba4/.hidden: skipped"
+expect_err "show/baba4/.hidden\": skipped"
 rm show/baba4/noise.png
 no_temporaries
 
@@ -85,7 +85,7 @@ expect_rc 0 kvl-ani dump ref/baba4.ani -o a.json
 expect_rc 0 kvl-ani build a.json -o a.ani
 cmp a.ani ref/baba4.ani || fail "kvl-ani dump then build gives other bytes"
 expect_rc 1 kvl-ani build a.json -o a.ani
-expect_err "a.ani already exists; use --force"
+expect_err "\"a.ani\" already exists; use --force"
 sed 's/"format": 1/"format": 2/' a.json >b.json
 expect_rc 1 kvl-ani build b.json -o b.ani
 expect_err "^kvl-ani: b.json:2: format: is 2; this program reads format 1$"
@@ -111,7 +111,7 @@ expect_rc 2 kvl-pcx from-png rgba.png z.pcx --zero 'pink'
 rc=0
 (ulimit -f 64 && "$B/kvl-pack" build show limited.dat) 2>err.txt || rc=$?
 [ "$rc" -eq 1 ] || fail "build under a file size limit exited $rc"
-expect_err "Can't write limited.dat: File too large"
+expect_err "Can't write \"limited.dat\": File too large"
 [ ! -e limited.dat ] || fail "build under a file size limit left a package"
 no_temporaries
 echo "make_show: ok"

@@ -1,5 +1,6 @@
 // kvl_damage.cpp -- writes a small valid show package, a table of damaged copies of it with the
-// messages each program should give, and the fuzzers' seed inputs.
+// messages each program should give, a soundtrack damaged in every way at once, and the fuzzers'
+// seed inputs.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "media_bytes.h"
+#include "mp3_bytes.h"
 
 namespace {
 
@@ -76,7 +78,6 @@ std::vector<Case> damaged_cases()
     const Bytes good = package_bytes(show_entries());
     const std::int32_t count = static_cast<std::int32_t>(show_entries().size());
     const std::size_t directory_end = 4 + 32 * std::size_t(count);
-    const std::string n = std::to_string(count);
     const auto with_count = [&](std::int32_t c) {
         Bytes b = good;
         set_i32(b, 0, c);
@@ -93,16 +94,24 @@ std::vector<Case> damaged_cases()
     std::memcpy(&last_offset, &good[record_at(good, last_picture)], 4);
     const std::string bad_picture = "\"baba4.ani\": object 2: picture \"baba4/head.pcx\" ";
 
+    // A file that cannot be a package at all: the same phrase from the show and from check.
+    const std::string not_package = "not a package file: ";
+    const auto too_short = [&](std::size_t size) {
+        return not_package + std::to_string(size) + " bytes, too short to hold an entry count";
+    };
+    const auto too_many = [&](std::int64_t c, std::size_t size) {
+        return not_package + "entry count " + std::to_string(c) + " needs " + std::to_string(4 + 32 * c) +
+               " bytes of directory, the file has " + std::to_string(size);
+    };
     std::vector<Case> cases = {
         // Cut at every structural boundary of the package.
-        {"cut-empty", cut(good, 0), cant_open("file too short"), "file of 0 bytes is too short to hold an entry count", 1},
-        {"cut-in-count", cut(good, 2), cant_open("file too short"), "file of 2 bytes is too short", 1},
-        {"cut-after-count", cut(good, 4), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs " + std::to_string(directory_end) + " bytes of directory but the file has 4", 1},
-        {"cut-in-record", cut(good, 4 + 32 * 5 + 3), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs", 1},
-        {"cut-between-records", cut(good, 4 + 32 * 5), cant_open("entry count larger than the file can hold"),
-         "entry count " + n + " needs", 1},
+        {"cut-empty", cut(good, 0), cant_open(too_short(0)), too_short(0), 1},
+        {"cut-in-count", cut(good, 2), cant_open(too_short(2)), too_short(2), 1},
+        {"cut-after-count", cut(good, 4), cant_open(too_many(count, 4)), too_many(count, 4), 1},
+        {"cut-in-record", cut(good, 4 + 32 * 5 + 3), cant_open(too_many(count, 4 + 32 * 5 + 3)),
+         too_many(count, 4 + 32 * 5 + 3), 1},
+        {"cut-between-records", cut(good, 4 + 32 * 5), cant_open(too_many(count, 4 + 32 * 5)),
+         too_many(count, 4 + 32 * 5), 1},
         {"cut-after-directory", cut(good, directory_end), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-data", cut(good, good.size() / 2), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-last-picture-header", cut(good, last_offset + 60), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
@@ -115,12 +124,12 @@ std::vector<Case> damaged_cases()
         {"count-one-more", with_count(count + 1), cant_open("offset outside the file"),
          "entry 48 \"1\": offset 1633837410 outside the data", 1},
         {"count-too-large", with_count(std::int32_t((good.size() - 4) / 32 + 1)),
-         cant_open("entry count larger than the file can hold"),
-         "entry count " + std::to_string((good.size() - 4) / 32 + 1) + " needs", 1},
-        {"count-int-max", with_count(INT32_MAX), cant_open("entry count larger than the file can hold"),
-         "entry count 2147483647 needs", 1},
-        {"count-negative", with_count(-1), cant_open("negative entry count"), "negative entry count -1", 1},
-        {"count-int-min", with_count(INT32_MIN), cant_open("negative entry count"), "negative entry count -2147483648", 1},
+         cant_open(too_many((good.size() - 4) / 32 + 1, good.size())), too_many((good.size() - 4) / 32 + 1, good.size()), 1},
+        {"count-int-max", with_count(INT32_MAX), cant_open(too_many(INT32_MAX, good.size())),
+         too_many(INT32_MAX, good.size()), 1},
+        {"count-negative", with_count(-1), cant_open(not_package + "negative entry count -1"), not_package + "negative entry count -1", 1},
+        {"count-int-min", with_count(INT32_MIN), cant_open(not_package + "negative entry count -2147483648"),
+         not_package + "negative entry count -2147483648", 1},
         // One record short: the last record's bytes count as data, and the last picture is gone.
         {"count-one-short", with_count(count - 1), cant_load("roruve.ani", "picture roruve/star.pcx is missing"),
          "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" missing", 1},
@@ -204,6 +213,63 @@ int write_table(const std::string& dir)
     return write_bytes(dir + "/cases.tsv", Bytes(tsv.begin(), tsv.end())) ? 0 : 1;
 }
 
+// One second-long stretch or more of a tone, as an MP3 of its own.
+struct SoundPart {
+    int    rate, channels;
+    double seconds, left_hz, right_hz;
+};
+
+Bytes part_mp3(const SoundPart& p, int kbps = 128, bool info_frame = true)
+{
+    const int frames = static_cast<int>(p.rate * p.seconds);
+    return encode_mp3(tone(p.rate, p.channels, frames, p.left_hz, p.right_hz), p.rate, p.channels, kbps,
+                      info_frame);
+}
+
+Bytes cut_inside_frame(const Bytes& mp3, double fraction) { return cut(mp3, std::size_t(mp3.size() * fraction) + 77); }
+
+// A soundtrack damaged in every way at once and shorter than the show: a large ID3 tag first,
+// then tones joined with junk that cuts into a frame, a hole of zeros, a part at 22.05 kHz, a
+// second large tag, a mono part and a 48 kHz part cut inside a frame. Parts that do not end
+// inside a frame are whole files, each with its header frame. *sound_seconds: what plays.
+Bytes damaged_soundtrack(double* sound_seconds)
+{
+    const SoundPart parts[] = {{44100, 2, 30, 440, 660}, {44100, 2, 25, 550, 825}, {22050, 2, 25, 330, 495},
+                               {44100, 1, 25, 660, 660}, {48000, 2, 30, 392, 588}};
+    const double last_kept = 2.0 / 3.0;
+    const Bytes b = joined({id3v2_tag(3 << 20), cut_inside_frame(part_mp3(parts[0]), 0.999), junk(48 << 10, 19),
+                            part_mp3(parts[1]), Bytes(256 << 10, 0), part_mp3(parts[2]), id3v2_tag(512 << 10),
+                            part_mp3(parts[3]), cut_inside_frame(part_mp3(parts[4]), last_kept)});
+    *sound_seconds = 0;
+    for (const SoundPart& p : parts) *sound_seconds += p.seconds;
+    *sound_seconds -= parts[4].seconds * (1 - last_kept);
+    return b;
+}
+
+int write_soundtrack(const std::string& dir)
+{
+    double seconds = 0;
+    const Bytes mp3 = damaged_soundtrack(&seconds);
+    if (mp3.empty() || !write_bytes(dir + "/kvl.mp3", mp3)) return 1;
+    std::printf("sound %.1f s, %zu bytes\n", seconds, mp3.size());
+    return 0;
+}
+
+// Layer I or II frames of silence (every allocation 0), MPEG-1, 128 kbit/s, 44.1 kHz, stereo,
+// which the encoder cannot make; the fuzzer takes other layers' decoders from these.
+Bytes silent_frames(int layer, int count)
+{
+    const std::size_t size = layer == 1 ? 12 * 128000 / 44100 * 4 : 144 * 128000 / 44100;
+    Bytes frame(size, 0);
+    frame[0] = 0xFF;
+    frame[1] = layer == 1 ? 0xFF : 0xFD;  // sync, MPEG-1, the layer, no checksum
+    frame[2] = layer == 1 ? 0x40 : 0x80;  // the bit rate's index, 44.1 kHz, no padding
+    frame[3] = 0x04;                      // stereo, original
+    Bytes b;
+    for (int i = 0; i < count; ++i) b.insert(b.end(), frame.begin(), frame.end());
+    return b;
+}
+
 // A track input for the track fuzzer: flags byte, key count byte, then per key 9 floats (x, y,
 // angle, frame, tension, continuity, bias, ease_to, ease_from), then evaluation times.
 Bytes track_seed(int flags, const std::vector<std::vector<float>>& keys, const std::vector<float>& times)
@@ -261,8 +327,23 @@ int write_seeds(const std::string& dir)
          track_seed(2, {{0, 0, 0, 0, 0.5f, -0.5f, 1, 0, 0.5f}, {10, 10, 10, 10, 0, 0, 0, 1, 1}, {3, 3, 3, 12, 0, 0, 0, 1, 0}},
                     {2.5f, 11, 13.5f})},
         {"track", "one-key", track_seed(0, {{7, 8, 9, 3}}, {-1, 3, 100})},
+        {"mp3", "stereo-44k", part_mp3({44100, 2, 0.1, 440, 660})},
+        {"mp3", "mono-22k-no-header-frame", part_mp3({22050, 1, 0.2, 500, 500}, 32, false)},
+        {"mp3", "mono-8k", part_mp3({8000, 1, 0.5, 300, 300}, 24)},
+        // Four seconds in 4 kB: more than the library decodes ahead, so its decoder thread runs.
+        {"mp3", "mono-8k-four-seconds", part_mp3({8000, 1, 4, 300, 300}, 8, false)},
+        {"mp3", "tagged", joined({id3v2_tag(300), part_mp3({48000, 2, 0.05, 600, 900}), id3v1_tag("kovalin")})},
+        {"mp3", "damaged-parts",
+         joined({cut_inside_frame(part_mp3({44100, 2, 0.05, 440, 660}), 0.9), junk(200, 3),
+                 part_mp3({22050, 1, 0.1, 330, 330}, 64), Bytes(300, 0), part_mp3({48000, 2, 0.05, 392, 588})})},
+        {"mp3", "layer-1", silent_frames(1, 8)},
+        {"mp3", "layer-2", silent_frames(2, 8)},
     };
     for (const auto& s : seeds) {
+        if (s.bytes.empty()) {
+            std::fprintf(stderr, "kvl-damage: the seed %s/%s came out empty\n", s.target.c_str(), s.name.c_str());
+            return 1;
+        }
         const std::string folder = dir + "/" + s.target;
         ::mkdir(folder.c_str(), 0755);
         if (!write_bytes(folder + "/" + s.name, s.bytes)) return 1;
@@ -278,9 +359,11 @@ int main(int argc, char** argv)
     if (command == "show") return write_bytes(std::string(argv[2]) + "/kvl.dat", package_bytes(show_entries())) ? 0 : 1;
     if (command == "table") return write_table(argv[2]);
     if (command == "seeds") return write_seeds(argv[2]);
+    if (command == "soundtrack") return write_soundtrack(argv[2]);
     std::fprintf(stderr,
-                 "usage: kvl-damage show DIR    a small valid show package, DIR/kvl.dat\n"
-                 "       kvl-damage table DIR   damaged copies DIR/<case>.dat and DIR/cases.tsv\n"
-                 "       kvl-damage seeds DIR   fuzz seed inputs DIR/<target>/<name>\n");
+                 "usage: kvl-damage show DIR        a small valid show package, DIR/kvl.dat\n"
+                 "       kvl-damage table DIR       damaged copies DIR/<case>.dat and DIR/cases.tsv\n"
+                 "       kvl-damage soundtrack DIR  a soundtrack damaged in every way, DIR/kvl.mp3\n"
+                 "       kvl-damage seeds DIR       fuzz seed inputs DIR/<target>/<name>\n");
     return 2;
 }

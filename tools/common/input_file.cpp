@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool_message.h"
+
 int read_input_file(const std::string& path, std::vector<std::uint8_t>* out, std::string* error)
 {
     out->clear();
@@ -21,6 +23,7 @@ int read_input_file(const std::string& path, std::vector<std::uint8_t>* out, std
         if (!standard_input) std::fclose(f);
     }
     if (err == 0) return 1;
-    *error = (standard_input ? std::string("standard input") : path) + ": cannot be read: " + std::strerror(err);
+    *error = "Can't read " + (standard_input ? std::string("standard input") : tool_quote(path)) + ": " +
+             std::strerror(err);
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tool_message.h"
+
 namespace {
 
 // The pending files, for the signal handler: it may read only what is complete, so a slot's path
@@ -65,7 +67,7 @@ int fail(OutputFile* out, int err, std::string* error)
 {
     if (err == EEXIST) {
         output_discard(out);
-        *error = out->path + " already exists; use --force to replace it";
+        *error = tool_quote(out->path) + " already exists; use --force to replace it";
         return 0;
     }
     return output_abandon(out, std::strerror(err), error);
@@ -150,7 +152,7 @@ void output_discard(OutputFile* out)
 int output_abandon(OutputFile* out, const std::string& why, std::string* error)
 {
     output_discard(out);
-    *error = "Can't write " + out->path + ": " + why;
+    *error = "Can't write " + tool_quote(out->path) + ": " + why;
     return 0;
 }
 

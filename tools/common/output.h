@@ -24,7 +24,7 @@ struct OutputFile {
 // Creates a fresh empty file beside path, in the same folder so that the final rename stays on one
 // file system. It is created exclusively and never takes over an existing file. Without overwrite
 // an existing path is refused at once, and the final rename refuses one that appears meanwhile.
-// 1, or 0 with a one-line message in *error: "Can't write PATH: REASON" or "PATH already exists; use --force to replace it"
+// 1, or 0 with a one-line message in *error: Can't write "PATH": REASON or "PATH" already exists; use --force to replace it
 // (every tool that keeps existing files replaces them with --force).
 int output_open(OutputFile* out, const std::string& path, bool overwrite, std::string* error);
 
@@ -45,7 +45,7 @@ int output_commit(OutputFile* out, std::string* error);
 // Closes and removes the pending file; nothing when none is pending.
 void output_discard(OutputFile* out);
 
-// output_discard for a failure the tool found itself, with the message "Can't write PATH: why" in
+// output_discard for a failure the tool found itself, with the message Can't write "PATH": why in
 // *error. Returns 0.
 int output_abandon(OutputFile* out, const std::string& why, std::string* error);
 

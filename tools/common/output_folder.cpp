@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tool_message.h"
+
 namespace {
 
 // Opens the folder segment inside parent; O_NOFOLLOW makes a symbolic link fail instead of
@@ -75,7 +77,7 @@ int output_folder_open(OutputFolder* folder, const std::string& path, std::strin
     std::filesystem::create_directories(path, ec);
     folder->fd = ec ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder->fd >= 0) return 1;
-    *error = path + ": cannot use as the target folder: " + (ec ? ec.message() : std::strerror(errno));
+    *error = "Can't use " + tool_quote(path) + " as the target folder: " + (ec ? ec.message() : std::strerror(errno));
     return 0;
 }
 
@@ -97,7 +99,7 @@ std::string output_folder_problem(const OutputFolder& folder, const std::string&
         if (S_ISDIR(st.st_mode))
             problem = "a folder stands where the file goes";
         else if (!overwrite)
-            problem = "already exists under " + folder.path + "; use --force to replace it";
+            problem = "already exists under " + tool_quote(folder.path) + "; use --force to replace it";
     }
     ::close(parent);
     return problem;
@@ -109,7 +111,7 @@ int output_folder_file(const OutputFolder& folder, const std::string& name, bool
     const std::vector<std::string> segments = output_name_segments(name);
     const int parent = open_parent(folder.fd, segments, true);
     if (parent < 0) {
-        *error = walk_problem(errno);
+        *error = "Can't write " + tool_quote(folder.path + "/" + name) + ": " + walk_problem(errno);
         return 0;
     }
     if (!output_open_at(out, parent, segments.back(), folder.path + "/" + name, overwrite, error)) {

@@ -42,11 +42,17 @@ void write_bytes(png_structp png, png_bytep data, png_size_t size)
 
 void flush_nothing(png_structp) {}
 
+// libpng's own handler would print its message; the caller's message says what failed.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 // Encodes the whole picture into the sink. The same longjmp lands in this frame, so again no
 // object with a destructor lives here.
 bool encode(Sink* sink, const PngJob& job)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     png_color colors[256];

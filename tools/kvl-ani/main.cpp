@@ -8,6 +8,7 @@
 #include "input_file.h"
 #include "output.h"
 #include "package/package.h"
+#include "tool_message.h"
 #include "tool_args.h"
 
 namespace {
@@ -55,18 +56,18 @@ bool read_entry(const std::string& package, const std::string& entry, std::vecto
                 std::string* error)
 {
     if (!package_open(package.c_str())) {
-        *error = package + ": " + package_error();
+        *error = tool_package_message(package);
         return false;
     }
     if (package_find(entry.c_str()) < 0) {
-        *error = package + ": no entry \"" + entry + "\"";
+        *error = "no entry " + tool_quote(entry) + " in " + tool_quote(package);
         return false;
     }
     out->assign(static_cast<std::size_t>(package_entry_size(entry.c_str())), 0);
     FILE* f = package_open_file(entry.c_str());
     const bool whole = f && std::fread(out->data(), 1, out->size(), f) == out->size();
     if (f) std::fclose(f);
-    if (!whole) *error = package + ": entry \"" + entry + "\" cannot be read whole";
+    if (!whole) *error = "Can't read " + tool_quote(entry) + " in " + tool_quote(package) + ": cut short";
     return whole;
 }
 
@@ -82,13 +83,14 @@ int run_dump(const Args& a)
         return usage_error(a.package.empty() ? "dump takes one FILE.ani" : "dump --package PKG takes one ENTRY");
     std::vector<std::uint8_t> bytes;
     std::string error;
-    const std::string source = a.package.empty() ? a.positional[0] : a.package + ": " + a.positional[0];
+    const std::string source =
+        tool_quote(a.positional[0]) + (a.package.empty() ? "" : " in " + tool_quote(a.package));
     if (a.package.empty() ? !read_input_file(a.positional[0], &bytes, &error)
                           : !read_entry(a.package, a.positional[0], &bytes, &error))
         return failure(error);
     AniFile ani;
     const std::string why = ani_file_decode(bytes.data(), bytes.size(), &ani);
-    if (!why.empty()) return failure(source + ": " + why);
+    if (!why.empty()) return failure("Can't read " + source + ": " + why);
     const std::string text = ani_text_write(ani);
     if (!a.output.empty()) return write_output(a.output, text.data(), text.size(), a.force);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

@@ -51,7 +51,7 @@ bool export_show(const std::string& dir, const std::vector<Scene>& scenes, bool 
     bool ok = true;
     for (const PackFile& f : files) {
         const std::string problem = output_folder_problem(folder, f.name, force);
-        if (!problem.empty()) std::fprintf(stderr, "kvl-gen: %s/%s: %s\n", dir.c_str(), f.name.c_str(), problem.c_str());
+        if (!problem.empty()) std::fprintf(stderr, "kvl-gen: \"%s/%s\": %s\n", dir.c_str(), f.name.c_str(), problem.c_str());
         ok = ok && problem.empty();
     }
     for (std::size_t i = 0; ok && i < files.size(); ++i) {

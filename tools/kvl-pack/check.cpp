@@ -52,15 +52,15 @@ std::vector<std::string> check_package_structure(const std::string& path)
         problems.push_back("cannot be read");
     } else if (size > INT32_MAX) {
         problems.push_back("file of " + std::to_string(size) + " bytes, more than 32-bit offsets reach");
-    } else if (size < package_count_size || std::fread(count_bytes, 1, sizeof count_bytes, f) != sizeof count_bytes) {
-        problems.push_back("file of " + std::to_string(size) + " bytes is too short to hold an entry count");
-    } else if ((count = package_decode_count(count_bytes)) < 0) {
-        problems.push_back("negative entry count " + std::to_string(count));
-    } else if (package_directory_end(count) > size) {
-        problems.push_back("entry count " + std::to_string(count) + " needs " +
-                           std::to_string(package_directory_end(count)) +
-                           " bytes of directory but the file has " + std::to_string(size));
+    } else if (const std::string header = package_header_problem(
+                   size, size >= package_count_size && std::fread(count_bytes, 1, sizeof count_bytes, f) ==
+                                                           sizeof count_bytes
+                             ? count_bytes
+                             : nullptr);
+               !header.empty()) {
+        problems.push_back(header);
     } else {
+        count = package_decode_count(count_bytes);
         for (std::int64_t i = 0; i < count; ++i) {
             unsigned char record[sizeof(PackageEntry)];
             if (std::fread(record, 1, sizeof record, f) != sizeof record) {

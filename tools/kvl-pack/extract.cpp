@@ -13,6 +13,7 @@
 #include "output_folder.h"
 #include "package/pack.h"
 #include "package/package.h"
+#include "tool_message.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ std::string write_entry(FILE* package, const OutputFolder& folder, const Target&
 int extract_package(const std::string& package_path, const std::string& dir,
                     const std::vector<std::string>& names, bool overwrite)
 {
-    const std::string prefix = "kvl-pack: " + package_path + ": ";
+    const std::string prefix = "kvl-pack: " + tool_quote(package_path) + ": ";
     if (!package_open(package_path.c_str())) {
-        std::fprintf(stderr, "%s%s\n", prefix.c_str(), package_error());
+        std::fprintf(stderr, "kvl-pack: %s\n", tool_package_message(package_path).c_str());
         return 1;
     }
 
@@ -118,13 +119,13 @@ int extract_package(const std::string& package_path, const std::string& dir,
 
     FILE* package = std::fopen(package_path.c_str(), "rb");
     int status = package ? 0 : 1;
-    if (!package) std::fprintf(stderr, "%s%s\n", prefix.c_str(), std::strerror(errno));
+    if (!package) std::fprintf(stderr, "kvl-pack: Can't read %s: %s\n", tool_quote(package_path).c_str(), std::strerror(errno));
     for (std::size_t i = 0; status == 0 && i < targets.size(); ++i) {
         const Target& t = targets[i];
         const std::string problem = write_entry(package, folder, t, overwrite);
         if (!problem.empty()) {
-            std::fprintf(stderr, "%sentry \"%s\": %s\n", prefix.c_str(), printable_name(t.name).c_str(),
-                         problem.c_str());
+            // The message names the file, which names the entry.
+            std::fprintf(stderr, "kvl-pack: %s\n", problem.c_str());
             status = 1;
         }
     }

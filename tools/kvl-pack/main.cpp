@@ -16,6 +16,7 @@
 #include "output.h"
 #include "package/pack.h"
 #include "package/package.h"
+#include "tool_message.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool path_exists(const std::string& path)
 std::string read_folder(const std::string& dir, const std::string& out, std::vector<PackFile>* files)
 {
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return dir + ": not a folder";
+    if (!fs::is_directory(dir, ec)) return "Can't read " + tool_quote(dir) + ": not a folder";
     std::vector<std::string> names;
     fs::recursive_directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -129,14 +130,14 @@ std::string read_folder(const std::string& dir, const std::string& out, std::vec
         if (ec) break;
         if (fs::is_directory(st)) continue;
         if (!fs::is_regular_file(st)) {
-            std::fprintf(stderr, "kvl-pack: %s: skipped, not a regular file\n", it->path().c_str());
+            std::fprintf(stderr, "kvl-pack: \"%s\": skipped, not a regular file\n", it->path().c_str());
             continue;
         }
         std::error_code same_ec;
         if (fs::equivalent(it->path(), out, same_ec)) continue;
         names.push_back(it->path().lexically_relative(dir).generic_string());
     }
-    if (ec) return dir + ": " + ec.message();
+    if (ec) return "Can't read " + tool_quote(dir) + ": " + ec.message();
     // Byte order of the names, so that messages and notes come in the same order on every run.
     std::sort(names.begin(), names.end());
     files->clear();
@@ -151,7 +152,7 @@ std::string read_folder(const std::string& dir, const std::string& out, std::vec
 
 std::string refuse_existing(const std::string& out)
 {
-    return out + " already exists; use --force to replace it";
+    return tool_quote(out) + " already exists; use --force to replace it";
 }
 
 int run_create(const std::string& out, const std::string& dir, bool force)
@@ -167,7 +168,7 @@ int run_create(const std::string& out, const std::string& dir, bool force)
     }
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (files.empty()) return failure(dir + ": no files to pack");
+    if (files.empty()) return failure(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
@@ -201,11 +202,11 @@ int run_build(const std::string& dir, const std::string& out, bool force)
     ShowFolderBuild build;
     std::vector<std::string> problems = show_folder_to_package(dir, files, &build);
     for (const std::string& name : build.skipped)
-        std::fprintf(stderr, "kvl-pack: %s: skipped, a hidden file or an editor's backup\n",
+        std::fprintf(stderr, "kvl-pack: \"%s\": skipped, a hidden file or an editor's backup\n",
                      (fs::path(dir) / name).c_str());
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (build.entries.empty()) return failure(dir + ": no files to pack");
+    if (build.entries.empty()) return failure(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
@@ -239,7 +240,7 @@ int run_build(const std::string& dir, const std::string& out, bool force)
 
 int run_list(const std::string& path)
 {
-    if (!package_open(path.c_str())) return failure(path + ": " + package_error());
+    if (!package_open(path.c_str())) return failure(tool_package_message(path));
     const PackageEntry* e = package_entries();
     // Sizes by position, as the format defines them, so that any directory lists as stored.
     for (int i = 0; i < package_entry_count(); ++i)
@@ -252,7 +253,7 @@ int run_check(const std::string& path)
     const std::vector<std::string> problems = check_problems(path);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
     if (!problems.empty()) return exit_failure;
-    if (!package_open(path.c_str())) return failure(path + ": " + package_error());
+    if (!package_open(path.c_str())) return failure(tool_package_message(path));
     std::printf("%s: ok %d entries\n", path.c_str(), package_entry_count());
     return exit_ok;
 }

@@ -8,6 +8,7 @@
 #include "picture_convert.h"
 #include "png_read.h"
 #include "tool_args.h"
+#include "tool_message.h"
 
 namespace {
 
@@ -72,9 +73,9 @@ int from_png(const std::string& in, const std::string& out, const PaletteRules& 
     std::string error;
     if (!read_input_file(in, &bytes, &error)) return failure(error);
     PngPicture png;
-    if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return failure(in + ": " + error);
+    if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return failure("Can't read " + tool_quote(in) + ": " + error);
     if (png.indexed && rules.has_zero)
-        return failure(in + ": --zero is for RGB pictures; in an indexed one index 0 is the see-through colour");
+        return failure(tool_quote(in) + ": --zero is for RGB pictures; in an indexed one index 0 is the see-through colour");
     std::vector<IndexedPicture> pictures;
     std::vector<bool> kept;
     const std::vector<std::string> problems = pictures_onto_palette({&png}, {in}, rules, &pictures, &kept);
@@ -89,9 +90,9 @@ int to_png(const std::string& in, const std::string& out, bool force)
     std::string error;
     if (!read_input_file(in, &bytes, &error)) return failure(error);
     IndexedPicture picture;
-    if (!picture_from_pcx(bytes.data(), bytes.size(), &picture, &error)) return failure(in + ": " + error);
+    if (!picture_from_pcx(bytes.data(), bytes.size(), &picture, &error)) return failure("Can't read " + tool_quote(in) + ": " + error);
     const std::vector<std::uint8_t> png = picture_png_bytes(picture);
-    if (png.empty()) return failure(out + ": the PNG encoder failed");
+    if (png.empty()) return failure("Can't write " + tool_quote(out) + ": the PNG encoder failed");
     return write_output(out, png, force);
 }
 

@@ -13,10 +13,12 @@
 #include "driver/display.h"
 #include "driver/schedule.h"
 #include "overlay.h"
+#include "package/package.h"
 #include "platform/platform.h"
 #include "sound/music.h"
 #include "timeline.h"
 #include "tool_args.h"
+#include "tool_message.h"
 #include "watch.h"
 
 namespace {
@@ -397,6 +399,11 @@ int preview(const Options& o)
     Player p;
     p.package = o.package;
     std::string error;
+    // The first open gives the message every tool gives about a package; reloads report in the window.
+    if (!package_open(o.package.c_str())) {
+        say(tool_package_message(o.package));
+        return tool_exit_failure;
+    }
     if (!show_load(&p.show, o.package.c_str(), &error)) {
         say(error);
         free_animations(&p.show);

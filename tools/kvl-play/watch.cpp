@@ -16,14 +16,14 @@ int file_watch_start(FileWatch* watch, const std::string& path, std::string* err
     watch->name = slash == std::string::npos ? path : path.substr(slash + 1);
     watch->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch->fd < 0) {
-        *error = std::string("Can't watch ") + path + ": " + std::strerror(errno);
+        *error = "Can't watch \"" + path + "\": " + std::strerror(errno);
         return 0;
     }
     // The folder, not the file: a rename over the file replaces the very inode a watch on the
     // file would follow.
     constexpr std::uint32_t events = IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
     if (inotify_add_watch(watch->fd, folder.c_str(), events) < 0) {
-        *error = "Can't watch " + folder + ": " + std::strerror(errno);
+        *error = "Can't watch \"" + folder + "\": " + std::strerror(errno);
         file_watch_stop(watch);
         return 0;
     }

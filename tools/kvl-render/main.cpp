@@ -29,6 +29,7 @@
 #include "passes.h"
 #include "png_write.h"
 #include "progress.h"
+#include "tool_message.h"
 #include "video.h"
 
 namespace {
@@ -57,12 +58,16 @@ constexpr const char* usage_text =
     "  --music PATH             the soundtrack, for video (default kvl.mp3)\n"
     "  --draw-every-pass        draw the passes that are not output too, as the live show does\n"
     "                           (slower; the pictures are the same)\n"
+    "  --force                  frames: replace frame files that exist already\n"
+    "  --verbose                print the line the show prints for each picture it decodes\n"
     "  --help                   this text\n"
     "\n"
     "Pass k of a run at N passes per second comes at show time k / N, divided in double\n"
     "precision and rounded to a 32-bit float as the show holds its clock. frames and video run\n"
     "their passes at their own rate and output the passes from A to B. Every file is written\n"
-    "under a temporary name and renamed when complete. Exit status: 0 done, 1 failed, 2 usage.\n";
+    "under a temporary name and renamed when complete: a full disk, an unwritable folder or an\n"
+    "interruption leaves no partial file and any existing file as it was (frames keeps the frames\n"
+    "already complete). Exit status: 0 done, 1 failed, 2 usage.\n";
 
 constexpr double frames_default_rate = 60.0;
 constexpr double video_default_rate = 30.0;
@@ -75,6 +80,8 @@ struct Options {
     double                   fps = 0.0;
     double                   from = 0.0, to = show_end_time;
     bool                     draw_every_pass = false;
+    bool                     force = false;
+    bool                     verbose = false;
     std::vector<std::string> args;   // the command and its positional arguments
 };
 
@@ -91,7 +98,7 @@ void on_interrupt(int)
     g_interrupted = 1;
 }
 
-// For the long runs: Ctrl-C ends them at the next frame, with no unfinished file left.
+// For video: Ctrl-C ends it at the next frame, ffmpeg is stopped and no unfinished file is left.
 void catch_interrupts()
 {
     std::signal(SIGINT, on_interrupt);
@@ -135,6 +142,14 @@ Options parse_options(int argc, char** argv)
         }
         if (a == "--draw-every-pass") {
             o.draw_every_pass = true;
+            continue;
+        }
+        if (a == "--force") {
+            o.force = true;
+            continue;
+        }
+        if (a == "--verbose") {
+            o.verbose = true;
             continue;
         }
         std::string value;
@@ -193,8 +208,7 @@ bool open_package(const Options& o, std::string* error)
 {
     if (package_open(o.package.c_str()))
         return true;
-    const std::string why = package_error();
-    *error = "Can't open " + o.package + (why.empty() ? "" : ": " + why);
+    *error = tool_package_message(o.package);
     return false;
 }
 
@@ -247,11 +261,24 @@ void refuse_range_options(const Options& o)
         throw UsageError{"--fps, --from and --to belong to frames and video"};
 }
 
+// The commands that write one picture write 8-bit PNG files, whatever the name says.
+const std::string& png_output(const std::string& path)
+{
+    const std::string ending = ".png";
+    std::string tail = path.size() >= ending.size() ? path.substr(path.size() - ending.size()) : "";
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail != ending)
+        throw UsageError{"output " + tool_quote(path) + " must end in .png: the pictures are written as PNG"};
+    return path;
+}
+
 int command_still(const Options& o)
 {
     expect_args(o, 3, "still T OUT.png");
     refuse_range_options(o);
     const float t = show_time_argument(parse_number(o.args[1], "T"), "T");
+    const std::string& out = png_output(o.args[2]);
     ShowState show;
     std::string error;
     if (!show_open_headless(&show, o.package.c_str(), &error))
@@ -259,7 +286,7 @@ int command_still(const Options& o)
     PassRun run;
     pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
     pass_run_to(&run, t);
-    const int ok = write_frame_png(o.args[2], show, &error);
+    const int ok = write_frame_png(out, show, &error);
     show_close_headless();
     return ok ? 0 : fail(error);
 }
@@ -269,18 +296,26 @@ int command_anim(const Options& o)
     expect_args(o, 4, "anim ENTRY F OUT.png");
     refuse_range_options(o);
     const double f = parse_number(o.args[2], "F");
+    const std::string& out = png_output(o.args[3]);
     std::string error;
     if (!open_package(o, &error))
         return fail(error);
     const char* entry = o.args[1].c_str();
     if (package_find(entry) < 0)
-        return fail("no entry " + o.args[1] + " in " + o.package);
+        return fail("no entry " + tool_quote(o.args[1]) + " in " + tool_quote(o.package));
     Animation* animation = load_animation(entry);
     if (!animation)
-        return fail("Can't load " + o.args[1] + " (" + animation_error() + ")");
+        return fail("Can't load " + tool_quote(o.args[1]) + ": " + animation_error());
+    // The renderer would clamp any frame into the animation; a frame it does not hold is a mistake.
+    if (!(f >= 0.0 && f < animation->frame_count)) {
+        char range[96];
+        std::snprintf(range, sizeof range, ": its frames run from 0 to %d (fractions up to %d)",
+                      animation->frame_count - 1, animation->frame_count);
+        return fail("frame " + o.args[2] + " is outside " + tool_quote(o.args[1]) + range);
+    }
     Bitmap* frame = bitmap_create(display_width, display_height, nullptr);
     draw_animation(animation, frame, static_cast<float>(f));
-    const int ok = png_write_indexed(o.args[3], frame->width, frame->height, frame->pixels,
+    const int ok = png_write_indexed(out, frame->width, frame->height, frame->pixels,
                                      frame->width, animation->palette, &error);
     bitmap_free(frame);
     return ok ? 0 : fail(error);
@@ -290,20 +325,29 @@ int command_picture(const Options& o)
 {
     expect_args(o, 3, "picture ENTRY OUT.png");
     refuse_range_options(o);
+    const std::string& out = png_output(o.args[2]);
     std::string error;
     if (!open_package(o, &error))
         return fail(error);
     const char* entry = o.args[1].c_str();
     if (package_find(entry) < 0)
-        return fail("no entry " + o.args[1] + " in " + o.package);
+        return fail("no entry " + tool_quote(o.args[1]) + " in " + tool_quote(o.package));
     Palette palette{};
     Bitmap* picture = load_pcx(entry, &palette);
     if (!picture)
-        return fail("Can't decode " + o.args[1] + ": not an 8-bit PCX picture");
-    const int ok = png_write_indexed(o.args[2], picture->width, picture->height, picture->pixels,
+        return fail("Can't decode " + tool_quote(o.args[1]) + ": not an 8-bit PCX picture");
+    const int ok = png_write_indexed(out, picture->width, picture->height, picture->pixels,
                                      picture->width, palette, &error);
     bitmap_free(picture);
     return ok ? 0 : fail(error);
+}
+
+// The file of the n-th frame of a frames run.
+std::string frame_path(const std::string& dir, std::int64_t n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%05lld.png", static_cast<long long>(n));
+    return dir + name;
 }
 
 int command_frames(const Options& o)
@@ -317,38 +361,43 @@ int command_frames(const Options& o)
         throw UsageError{"no pass of the rate falls between --from and --to"};
     const std::string& dir = o.args[1];
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-        return fail("Can't make " + dir + ": " + std::strerror(errno));
+        return fail("Can't make " + tool_quote(dir) + ": " + std::strerror(errno));
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(dir + " is not a folder");
+        return fail("Can't write into " + tool_quote(dir) + ": not a folder");
+    // Every name is looked at before anything is drawn, so a refused run changes nothing.
+    if (!o.force) {
+        std::int64_t existing = 0;
+        std::string first;
+        for (std::int64_t k = range.first; k <= range.last; ++k)
+            if (lstat(frame_path(dir, k - range.first).c_str(), &st) == 0 && existing++ == 0)
+                first = frame_path(dir, k - range.first);
+        if (existing > 0)
+            return fail(tool_quote(first) + (existing > 1 ? " and " + std::to_string(existing - 1) + " more frames" : "") +
+                        " already exist; use --force to replace them");
+    }
 
     ShowState show;
     std::string error;
     if (!show_open_headless(&show, o.package.c_str(), &error))
         return fail(error);
-    catch_interrupts();
+    // Interrupted, the tool ends at once by the signal (output.h): the frame being written is
+    // removed, the ones before it stay complete.
     PassRun run;
     pass_run_start(&run, &show, rate, o.draw_every_pass);
     const std::int64_t count = range.last - range.first + 1;
     progress_start("frames", count);
     int ok = 1;
     for (std::int64_t k = range.first; k <= range.last && ok; ++k) {
-        if (g_interrupted) {
-            error = "interrupted";
-            ok = 0;
-            break;
-        }
         pass_run_to(&run, pass_time(k, rate));
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%05lld.png", static_cast<long long>(k - range.first));
-        ok = write_frame_png(dir + name, show, &error);
+        ok = write_frame_png(frame_path(dir, k - range.first), show, &error);
         progress_update(k - range.first + 1);
     }
     progress_finish();
     show_close_headless();
     if (!ok)
         return fail(error);
-    std::fprintf(stderr, "kvl-render: %lld frames in %s, show time %.4g to %.4g s at %g per second\n",
+    std::fprintf(stderr, "kvl-render: %lld frames in \"%s\", show time %.4g to %.4g s at %g per second\n",
                  static_cast<long long>(count), dir.c_str(), pass_time(range.first, rate),
                  pass_time(range.last, rate), rate);
     return 0;
@@ -367,7 +416,7 @@ int command_video(const Options& o)
     if (FILE* f = std::fopen(o.music.c_str(), "rb"))
         std::fclose(f);
     else
-        return fail("Can't open " + o.music + ": " + std::strerror(errno));
+        return fail("Can't open " + tool_quote(o.music) + ": " + std::strerror(errno));
 
     ShowState show;
     std::string error;
@@ -419,7 +468,7 @@ int command_video(const Options& o)
     if (!video_finish(&video, complete, &error))
         return fail(error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "kvl-render: wrote %s, %lld frames at %g per second (%.3f s) in %.2f s, %.1fx real time\n",
+    std::fprintf(stderr, "kvl-render: wrote \"%s\", %lld frames at %g per second (%.3f s) in %.2f s, %.1fx real time\n",
                  o.args[1].c_str(), static_cast<long long>(count), rate, settings.duration, seconds,
                  settings.duration / seconds);
     return 0;
@@ -447,6 +496,7 @@ int command_sheet(const Options& o)
     if (o.args.size() < 2)
         throw UsageError{"usage: kvl-render sheet OUT.png [T...]"};
     refuse_range_options(o);
+    const std::string& out = png_output(o.args[1]);
     const std::vector<float> times = sheet_times(o);
     constexpr int columns = 4, tile_w = display_width / 2, tile_h = display_height / 2;
     constexpr int gap = 8, label_h = 26, label_scale = 2;
@@ -494,7 +544,7 @@ int command_sheet(const Options& o)
                   label, label_scale, 235, 235, 235);
     }
     show_close_headless();
-    if (!png_write_rgb(o.args[1], sheet_w, sheet_h, sheet.data(), &error))
+    if (!png_write_rgb(out, sheet_w, sheet_h, sheet.data(), &error))
         return fail(error);
     return 0;
 }
@@ -509,6 +559,10 @@ int main(int argc, char** argv)
         if (o.args.empty())
             throw UsageError{"no command given"};
         const std::string& command = o.args[0];
+        if (o.force && command != "frames")
+            throw UsageError{"--force belongs to frames"};
+        // The show prints a line for each picture it decodes; here it would bury the progress.
+        pcx_report_pictures(o.verbose ? 1 : 0);
         if (command == "still")
             return command_still(o);
         if (command == "anim")
@@ -521,7 +575,7 @@ int main(int argc, char** argv)
             return command_video(o);
         if (command == "sheet")
             return command_sheet(o);
-        throw UsageError{"unknown command " + command};
+        throw UsageError{"unknown command " + tool_quote(command)};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "kvl-render: %s\nTry 'kvl-render --help'.\n", e.message.c_str());
         return 2;

@@ -6,11 +6,18 @@
 #include <SDL.h>
 
 #include "driver/display.h"
+#include "package/package.h"
+#include "tool_message.h"
 
 int show_open_headless(ShowState* show, const char* package_path, std::string* error)
 {
     // The dummy driver draws into memory only; the tool never opens a window or a sound device.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Opened here first for the message every tool gives about a package; show_load opens it again.
+    if (!package_open(package_path)) {
+        *error = tool_package_message(package_path);
+        return 0;
+    }
     if (!show_load(show, package_path, error))
         return 0;
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {

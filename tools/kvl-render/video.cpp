@@ -9,8 +9,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "mp4_check.h"
 
 
 extern char** environ;
@@ -32,6 +35,40 @@ int wait_status(pid_t pid)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the file ffmpeg wrote is whole: it may end with status 0 after a failed write.
+std::string written_file_problem(const OutputFile& file)
+{
+    const int fd = openat(file.dir_fd, file.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "not there to read back";
+    const std::string problem = mp4_problem(fd);
+    close(fd);
+    return problem;
+}
+
+// The last line ffmpeg printed, with the temporary file's name replaced by the one the user gave;
+// empty when it printed nothing. Closes the messages file.
+std::string last_ffmpeg_line(VideoEncoder* video)
+{
+    std::string text;
+    if (video->messages_fd >= 0 && lseek(video->messages_fd, 0, SEEK_SET) == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(video->messages_fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+    }
+    if (video->messages_fd >= 0)
+        close(video->messages_fd);
+    video->messages_fd = -1;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    text = text.substr(text.find_last_of('\n') + 1);
+    const std::string& temporary = video->file.temporary;
+    for (std::size_t at; !temporary.empty() && (at = text.find(temporary)) != std::string::npos;)
+        text.replace(at, temporary.size(), video->file.path);
+    return text;
 }
 
 }  // namespace
@@ -67,11 +104,16 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    // Its messages name the temporary file: kept aside, they are shown with the real name.
+    video->messages_fd = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    if (video->messages_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, video->messages_fd, STDERR_FILENO);
     const int rc = posix_spawnp(&video->pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {
         close(fds[1]);
+        last_ffmpeg_line(video);
         output_discard(&video->file);
         video->pid = -1;
         *error = rc == ENOENT ? std::string("ffmpeg not found: video needs the ffmpeg program on the PATH")
@@ -99,13 +141,15 @@ int video_finish(VideoEncoder* video, bool complete, std::string* error)
     video->fd = -1;
     const int status = wait_status(video->pid);
     video->pid = -1;
+    const std::string said = last_ffmpeg_line(video);
     if (status != 0 || !complete) {
-        output_discard(&video->file);
-        *error = status < 0   ? std::string("ffmpeg ended abnormally")
-                 : status > 0 ? "ffmpeg failed (exit status " + std::to_string(status) + ")"
-                              : std::string("ffmpeg stopped taking frames");
-        return 0;
+        const std::string why = status < 0   ? std::string("ffmpeg ended abnormally")
+                                : status > 0 ? "ffmpeg failed (exit status " + std::to_string(status) + ")"
+                                             : std::string("ffmpeg stopped taking frames");
+        return output_abandon(&video->file, why + (said.empty() ? "" : ": " + said), error);
     }
+    if (const std::string problem = written_file_problem(video->file); !problem.empty())
+        return output_abandon(&video->file, "ffmpeg's file is " + problem + (said.empty() ? "" : ": " + said), error);
     return output_commit(&video->file, error);
 }
 
@@ -117,6 +161,7 @@ void video_abort(VideoEncoder* video)
             close(video->fd);
         wait_status(video->pid);
     }
+    last_ffmpeg_line(video);
     video->fd = -1;
     video->pid = -1;
     output_discard(&video->file);

@@ -12,6 +12,7 @@ struct VideoEncoder {
     pid_t      pid = -1;
     int        fd = -1;          // write end of ffmpeg's standard input
     OutputFile file;             // ffmpeg writes its temporary file until the run has succeeded
+    int        messages_fd = -1; // an unnamed file that holds what ffmpeg printed on its standard error
 };
 
 struct VideoSettings {
@@ -38,7 +39,8 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
 int video_write_frame(VideoEncoder* video, const std::uint8_t* yuv, std::size_t size);
 
 // Ends the input, waits for ffmpeg and, when it succeeded and took every frame (complete), commits
-// the file under its final name. 0 with a message otherwise; then no file is left behind.
+// the file under its final name. 0 with a message otherwise, Can't write "PATH": why, with
+// ffmpeg's last line about it (the temporary name shown as PATH); then no file is left behind.
 int video_finish(VideoEncoder* video, bool complete, std::string* error);
 
 // Stops ffmpeg and removes its unfinished file.

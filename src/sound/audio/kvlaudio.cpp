@@ -27,6 +27,9 @@ constexpr std::size_t min_decode_bytes = 16384;
 constexpr std::size_t wake_free_bytes = ring_bytes / 4;
 // Frames per output callback: about 23 ms at 44100 Hz.
 constexpr int output_frames = 1024;
+// Fewer bytes than any frame of a standard bit rate takes (the smallest, MPEG-2 layer III at
+// 8 kbit/s and 24 kHz, takes 24).
+constexpr std::int64_t min_frame_bytes = 16;
 
 thread_local int t_error = kvlaudio_ok;
 
@@ -209,6 +212,18 @@ Stream* current_stream(std::uint32_t handle)
     return s && handle != 0 && s->handle == handle ? s : nullptr;
 }
 
+// Opens the decoder on the data from their start and reads the first frame's format. gapless:
+// whether libmpg123 may take the encoder's delay and padding from the header frame and drop them.
+bool open_decoder(Stream& s, bool gapless)
+{
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    mpg123_param(s.decoder, gapless ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    return source_seek(&s.source, 0, SEEK_SET) == 0 &&
+           mpg123_open_handle(s.decoder, &s.source) == MPG123_OK &&
+           mpg123_getformat(s.decoder, &rate, &channels, &encoding) == MPG123_OK;
+}
+
 // Opens the window of the file that holds the data; false when the file cannot be opened.
 bool open_file_source(Source& src, const char* path, std::uint32_t offset, std::uint32_t length)
 {
@@ -312,12 +327,22 @@ KVLAUDIO_API std::uint32_t BASS_StreamCreateFile(int mem, const void* file, std:
     mpg123_format_none(s->decoder);
     mpg123_format(s->decoder, static_cast<long>(kvlaudio_output_rate), MPG123_STEREO,
                   MPG123_ENC_SIGNED_16);
-    long rate = 0;
-    int channels = 0, encoding = 0;
+    // A header frame (LAME, Xing) gives the number of frames, from which libmpg123 works out where
+    // the sound ends, to drop the encoder's padding. When it resamples it counts that out frame by
+    // frame, so a damaged count of billions would hold the opening for a minute. The stream is
+    // opened without that first, and again with it when the data can hold that many frames.
     if (mpg123_replace_reader_handle(s->decoder, source_read, source_seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(s->decoder, &s->source) != MPG123_OK ||
-        mpg123_getformat(s->decoder, &rate, &channels, &encoding) != MPG123_OK)
+        !open_decoder(*s, false))
         return fail(kvlaudio_error_not_mp3);
+    if (mpg123_framelength(s->decoder) <= s->source.size / min_frame_bytes) {
+        mpg123_close(s->decoder);
+        if (!open_decoder(*s, true))
+            return fail(kvlaudio_error_not_mp3);
+    }
+    // Opening looks for the first frame only as far as libmpg123's default limit, so data that
+    // are not MP3 are refused after a short look. Once found, junk or a hole of zeros in the
+    // middle is skipped however long it is: at the default limit (1 kB) the music would end there.
+    mpg123_param(s->decoder, MPG123_RESYNC_LIMIT, -1, 0);
 
     // The first seconds are decoded here, so playing starts with sound whenever it is asked to.
     s->ring = std::make_unique<unsigned char[]>(ring_bytes);

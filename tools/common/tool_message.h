@@ -1,0 +1,11 @@
+// tool_message.h -- the pieces of the tools' messages, which all read "TOOL: what failed: why"
+// with file names in double quotes.
+#pragma once
+#include <string>
+
+// The name in double quotes, as every message shows a file.
+std::string tool_quote(const std::string& name);
+
+// Why the last package_open of path returned 0: Can't open "PATH": WHY, in the same words for a
+// file whatever tool opens it (a file that is no package at all says "not a package file" first).
+std::string tool_package_message(const std::string& path);
