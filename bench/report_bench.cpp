@@ -343,6 +343,7 @@ int main(int argc, char** argv)
     const auto startup = read_probe(dir + "/probe_startup.txt");
     const auto memory = read_probe(dir + "/probe_memory.txt");
     const auto bare_memory = read_probe(dir + "/probe_memory_bare.txt");
+    const auto video = read_probe(dir + "/video_export.txt");
     // The program against the bare SDL program, measured the same way in the same run.
     const double startup_ratio = startup.count("startup_median_ms") && startup.count("baseline_startup_median_ms")
                                      ? startup.at("startup_median_ms") / startup.at("baseline_startup_median_ms")
@@ -551,5 +552,14 @@ int main(int argc, char** argv)
     if (memory_ratio > 0)
         std::printf("- Peak memory: %.2fx the bare SDL program's (target at most 2x): %s.\n", memory_ratio,
                     verdict(memory_ratio <= 2).c_str());
+    if (video.count("video_wall_seconds") && video.count("show_seconds") && video.at("video_wall_seconds") > 0) {
+        const double factor = video.at("show_seconds") / video.at("video_wall_seconds");
+        std::printf("- Video export of the whole show (`kvl-render video`): %.1f s for %.1f s of show, %.1fx real time; "
+                    "%.1f s of CPU time, ffmpeg's included, at a load average of %.1f (target at least 8x on an idle "
+                    "machine): %s.\n",
+                    video.at("video_wall_seconds"), video.at("show_seconds"), factor,
+                    video.count("video_cpu_seconds") ? video.at("video_cpu_seconds") : 0.0,
+                    video.count("load_average") ? video.at("load_average") : 0.0, verdict(factor >= 8).c_str());
+    }
     return 0;
 }

@@ -1,9 +1,10 @@
 // test_draw_reference.cpp -- draw_animation leaves exactly the pixels of the plain composition
 // (reference rotation, then a byte-by-byte transparent copy) in the target, drawing alone and in
 // bands with the helper threads: on built scenes of awkward sizes and placements, and on the
-// generated show; and a placed picture drawn in parts of rows equals a rotation followed by the
-// blit.
+// generated show, where draw_animation_alone on two threads at once is held to it too; and a
+// placed picture drawn in parts of rows equals a rotation followed by the blit.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -194,7 +196,8 @@ TEST(DrawReference, PlacedPictureInPartsEqualsRotationThenBlit)
 
 // Every scene of the generated show (when the build made it, loaded as the show loads it) at some
 // forty fractional frames over its whole length, drawn into the 800x600 frame as the show does,
-// cleared before each pass.
+// cleared before each pass: alone, with the helpers, and by two threads at once with
+// draw_animation_alone.
 TEST(DrawReference, EverySceneOfTheGeneratedShow)
 {
     if (generated_show_package().empty())
@@ -227,6 +230,33 @@ TEST(DrawReference, EverySceneOfTheGeneratedShow)
                 ASSERT_EQ(pixels_of(ft.get()), pixels_of(st.get()))
                     << show_animation_names[a] << " frame " << f << (helpers ? " with helpers" : " alone");
             }
+            // Two threads drawing at once, each on its own, as the video export draws frames:
+            // this scene, and another scene whose pixels draw_animation has just given. A few
+            // times over, so that the drawings overlap.
+            const int b = (a + show_animation_count / 2) % show_animation_count;
+            const float g = f / frames * float(fast.animations[b]->frame_count);
+            std::unique_ptr<Bitmap, void (*)(Bitmap*)> other(bitmap_create(800, 600, nullptr), bitmap_free);
+            draw_animation(fast.animations[b], other.get(), g);
+            int wrong[2] = {0, 0};
+            std::atomic<int> ready{0};
+            auto draw_alone = [&](int k) {
+                Animation* animation = fast.animations[k == 0 ? a : b];
+                const Bitmap* expected = k == 0 ? st.get() : other.get();
+                std::unique_ptr<Bitmap, void (*)(Bitmap*)> target(bitmap_create(800, 600, nullptr), bitmap_free);
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                for (int n = 0; n < 6; ++n) {
+                    std::memset(target->pixels, 0, 800 * 600);
+                    draw_animation_alone(animation, target.get(), k == 0 ? f : g);
+                    wrong[k] += std::memcmp(target->pixels, expected->pixels, 800 * 600) != 0;
+                }
+            };
+            std::thread second(draw_alone, 1);
+            draw_alone(0);
+            second.join();
+            ASSERT_EQ(wrong[0], 0) << show_animation_names[a] << " frame " << f << " beside " << show_animation_names[b];
+            ASSERT_EQ(wrong[1], 0) << show_animation_names[b] << " frame " << g << " beside " << show_animation_names[a];
         }
     }
 }

@@ -532,14 +532,20 @@ TEST(RenderTool, SheetOfGivenTimesHoldsWhatStillDrawsAtEach)
     unlink(out.c_str());
 }
 
+// Writes 8 seconds of a tone as an MP3 soundtrack; false when ffmpeg could not.
+bool make_music(const std::string& path)
+{
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
+                                "-c:a libmp3lame -b:a 96k " + path;
+    return std::system(command.c_str()) == 0;
+}
+
 TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
 {
     const std::string dir = fresh_folder("video");
     NEED_PROGRAMS("ffmpeg ffprobe");
     const std::string music = dir + "/music.mp3", out = dir + "/show.mp4";
-    const std::string make_music = "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=8 "
-                                   "-c:a libmp3lame -b:a 96k " + music;
-    ASSERT_EQ(std::system(make_music.c_str()), 0);
+    ASSERT_TRUE(make_music(music));
     // 30 a second from 1 to 3 s: 61 frames, 61/30 s.
     const RunResult r = run_tool({"video", out, "--from", "1", "--to", "3", "--package", fixture_package(),
                                   "--music", music});
@@ -563,6 +569,63 @@ TEST(RenderTool, VideoOfAShortRangeHasBothStreamsAndItsLength)
     const std::size_t d = info.find("duration=");
     ASSERT_NE(d, std::string::npos) << info;
     EXPECT_NEAR(std::atof(info.c_str() + d + 9), 61.0 / 30.0, 0.06) << info;
+    for (const std::string& name : folder_names(dir)) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+}
+
+// Mean absolute difference per colour value between an RGB frame and an indexed one.
+double mean_difference(const std::uint8_t* rgb, const std::vector<std::uint8_t>& pixels,
+                       const std::vector<PaletteEntry>& palette)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const PaletteEntry& c = palette[pixels[i]];
+        sum += std::abs(rgb[3 * i] - c.red) + std::abs(rgb[3 * i + 1] - c.green) + std::abs(rgb[3 * i + 2] - c.blue);
+    }
+    return sum / double(3 * pixels.size());
+}
+
+TEST(RenderTool, VideoFramesShowWhatTheLivePassesDrawInOrder)
+{
+    // 10 frames a second from 162.8 to 164.3 s, drawn on several threads: the closing fade-out,
+    // the dark scene change at 164 and the fade-in, so that every frame's palette differs from
+    // its neighbours'. Each decoded frame must match its own pass within the encoding's loss,
+    // and match it better than the passes next to it.
+    NEED_PROGRAMS("ffmpeg");
+    const std::string dir = fresh_folder("videoframes");
+    const std::string music = dir + "/music.mp3", out = dir + "/show.mp4", raw = dir + "/frames.rgb";
+    ASSERT_TRUE(make_music(music));
+    const RunResult r = run_tool({"video", out, "--fps", "10", "--from", "162.8", "--to", "164.3",
+                                  "--package", fixture_package(), "--music", music});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string decode = "ffmpeg -nostdin -v error -i " + out + " -f rawvideo -pix_fmt rgb24 " + raw;
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    const std::string frames = read_text(raw);
+    const std::size_t frame_size = std::size_t(display_width) * display_height * 3;
+    ASSERT_EQ(frames.size(), 16 * frame_size);
+
+    ShowState& show = loaded_show();
+    open_live_display(&show);
+    struct Pass {
+        std::vector<std::uint8_t> pixels;
+        std::vector<PaletteEntry> palette;
+    };
+    std::vector<Pass> passes;
+    for (int n = 0; n < 16; ++n) {
+        live_passes_to(&show, grid_time(1628 + n, 10.0), 10.0);
+        passes.push_back({{show.frame->pixels, show.frame->pixels + std::size_t(display_width) * display_height},
+                          back_palette()});
+    }
+    SDL_Quit();
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        const auto* rgb = reinterpret_cast<const std::uint8_t*>(frames.data() + n * frame_size);
+        const double own = mean_difference(rgb, passes[n].pixels, passes[n].palette);
+        EXPECT_LT(own, 3.0);
+        for (int m : {n - 1, n + 1})
+            if (m >= 0 && m < 16 && mean_difference(rgb, passes[m].pixels, passes[m].palette) > 0.5)
+                EXPECT_LT(own, mean_difference(rgb, passes[m].pixels, passes[m].palette)) << "next to " << m;
+    }
     for (const std::string& name : folder_names(dir)) unlink((dir + "/" + name).c_str());
     rmdir(dir.c_str());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "anim/track.h"
 #include "image/rotate.h"
@@ -271,13 +272,16 @@ void draw_batch(Batch& b)
 
 }  // namespace
 
-void draw_animation(Animation* animation, Bitmap* target, float frame)
+namespace {
+
+// Places every object visible at frame into b (whose target is set), handing b to draw whenever
+// it is full and at the end.
+template <class Draw>
+void place_and_draw(Animation* animation, float frame, Batch& b, Draw draw)
 {
     if (animation->frame_count <= 0) return;
     const int n = frame_index(frame, animation->frame_count);
-    Batch& b = g_batch;
     b.count = 0;
-    b.target = target;
     for (int j = 1; j < animation->object_count; ++j) {
         AnimObject& o = animation->objects[j];
         if (o.hidden[n]) continue;
@@ -287,12 +291,30 @@ void draw_animation(Animation* animation, Bitmap* target, float frame)
         if (!std::isfinite(angle) || !pixel_position(x, y, &px, &py)) continue;
         b.placements[b.count++] = rotate_place(o.picture, &o.outline, angle, px, py);
         if (b.count == batch_capacity) {
-            draw_batch(b);
+            draw(b);
             b.count = 0;
         }
     }
     if (b.count > 0)
-        draw_batch(b);
+        draw(b);
+}
+
+}  // namespace
+
+void draw_animation(Animation* animation, Bitmap* target, float frame)
+{
+    g_batch.target = target;
+    place_and_draw(animation, frame, g_batch, [](Batch& b) { draw_batch(b); });
+}
+
+void draw_animation_alone(Animation* animation, Bitmap* target, float frame)
+{
+    // Each calling thread's own placements, made on its first drawing.
+    thread_local std::unique_ptr<Batch> batch;
+    if (!batch)
+        batch = std::make_unique<Batch>();
+    batch->target = target;
+    place_and_draw(animation, frame, *batch, [](Batch& b) { draw_rows(b, 0, b.target->height); });
 }
 
 #ifdef KVL_SINGLE_THREAD

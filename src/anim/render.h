@@ -12,6 +12,12 @@
 // outline; writes nothing but target.
 void draw_animation(Animation* animation, Bitmap* target, float frame);
 
+// draw_animation on the calling thread alone, never in bands, with placements of its own: any
+// number of threads may draw at once, the same animation too, each into a target of its own,
+// while the helpers run or not. Each calling thread keeps some 60 KB for its placements from its
+// first call until it ends.
+void draw_animation_alone(Animation* animation, Bitmap* target, float frame);
+
 // Starts the helper threads, one fewer than the processor's cores and at most 3, unless they
 // run already. While they run, a drawing large enough to pay for it is cut into bands of rows
 // that the calling thread and the helpers draw at the same time, each band with every object

@@ -6,7 +6,7 @@
 namespace {
 // The current track: a copy of the last track given to track_setup or track_eval. The tangent
 // steps take the keys and the last key's frame from here, which is why the module serves one
-// track at a time.
+// track at a time on each thread.
 struct TrackState {
     TrackKey*    keys = nullptr;
     std::int32_t key_count = 0;
@@ -14,7 +14,7 @@ struct TrackState {
     std::int32_t loop = 0;
     std::int32_t repeat = 0;
 };
-TrackState g_current;
+thread_local TrackState g_current;
 
 void make_current(const KeyTrack* track)
 {

@@ -29,10 +29,12 @@ struct KeyTrack {
 };
 
 // Computes the in and out tangents of the track's keys (rotation 0: position track; no other
-// kind is built). Makes the track the module's current track. Not re-entrant.
+// kind is built). Makes the track the calling thread's current track: each thread serves one
+// track at a time, so several threads may set up or evaluate different tracks at once.
 void track_setup(KeyTrack* track, int rotation);
 
 // Writes the track's x, y and angle at time (in frames), in that order. matrix is always null
-// here and is never written. Makes the track the module's current track. Not re-entrant.
+// here and is never written. Makes the track the calling thread's current track (see
+// track_setup).
 // The track must hold at least one key.
 void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle, float* matrix);

@@ -1,6 +1,9 @@
 // pass_run.cpp -- runs of the show's passes on a stepped clock.
 #include "driver/pass_run.h"
 
+#include "anim/render.h"
+#include "driver/schedule.h"
+
 float pass_time(std::int64_t k, double rate)
 {
     return static_cast<float>(static_cast<double>(k) / rate);
@@ -13,7 +16,7 @@ void pass_run_start(PassRun* run, ShowState* show, double rate, bool draw_every_
     *run = PassRun{show, rate, 0, draw_every_pass};
 }
 
-void pass_run_to(PassRun* run, float t)
+float pass_run_to_undrawn(PassRun* run, float t)
 {
     // Drawing leaves nothing that a later pass reads: every visible object's work bitmap is
     // cleared and turned afresh before it is copied, and the frame is cleared at each pass. So
@@ -24,7 +27,14 @@ void pass_run_to(PassRun* run, float t)
         else
             show_pass_undrawn(run->show, g);
     }
-    show_pass(run->show, t);
+    const float frame = show_pass_undrawn(run->show, t);
     if (pass_time(run->next, run->rate) == t)
         ++run->next;
+    return frame;
+}
+
+void pass_run_to(PassRun* run, float t)
+{
+    const float frame = pass_run_to_undrawn(run, t);
+    draw_animation(run->show->animations[show_schedule[run->show->row].animation], run->show->frame, frame);
 }

@@ -28,3 +28,9 @@ void pass_run_start(PassRun* run, ShowState* show, double rate, bool draw_every_
 // bitmap and the back surface's palette hold what the show displays at t. Targets that are grid
 // times can follow each other in one run; any other target adds a pass of its own to the run.
 void pass_run_to(PassRun* run, float t);
+
+// pass_run_to with the pass at t left undrawn: the frame bitmap holds the cleared frame, the
+// back surface's palette what the show displays at t. Returns the fractional frame at which the
+// pass would draw the animation show->animations[show_schedule[show->row].animation]; drawing
+// that onto the cleared frame gives what pass_run_to gives.
+float pass_run_to_undrawn(PassRun* run, float t);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,7 +18,9 @@
 #include "anim/render.h"
 #include "driver/demo.h"
 #include "driver/display.h"
+#include "driver/pass_run.h"
 #include "driver/schedule.h"
+#include "frame_pipeline.h"
 #include "image/bitmap.h"
 #include "image/pcx.h"
 #include "label_font.h"
@@ -217,21 +220,6 @@ int write_frame_png(const std::string& path, const ShowState& show, std::string*
                              palette, error);
 }
 
-void frame_to_rgb(const ShowState& show, std::vector<std::uint8_t>* rgb)
-{
-    Palette palette;
-    show_current_palette(&palette);
-    const std::size_t n = std::size_t(display_width) * display_height;
-    rgb->resize(n * 3);
-    std::uint8_t* d = rgb->data();
-    for (std::size_t i = 0; i < n; ++i, d += 3) {
-        const PaletteEntry& c = palette.colors[show.frame->pixels[i]];
-        d[0] = c.red;
-        d[1] = c.green;
-        d[2] = c.blue;
-    }
-}
-
 // The grid passes of a run at rate from show time `from` to `to`, both included.
 struct PassRange {
     std::int64_t first, last;   // last < first when the range holds no pass
@@ -417,6 +405,7 @@ int command_frames(const Options& o)
 
 int command_video(const Options& o)
 {
+    const auto start = std::chrono::steady_clock::now();
     expect_args(o, 2, "video OUT.mp4 [--fps N] [--from A] [--to B]");
     const double rate = o.fps_set ? o.fps : video_default_rate;
     float from, to;
@@ -443,29 +432,45 @@ int command_video(const Options& o)
         show_close_headless();
         return fail(error);
     }
+    // The passes run here in order, as far as the palette and what to draw; the drawing, the
+    // only costly part, and the conversion for the encoder happen on every core at once.
     PassRun run;
     pass_run_start(&run, &show, rate, o.draw_every_pass);
-    std::vector<std::uint8_t> rgb;
-    progress_start("video", count);
+    FramePipeline pipeline;
+    pipeline.width = display_width;
+    pipeline.height = display_height;
+    pipeline.prepare = [&](std::int64_t k, FrameJob* job) {
+        job->frame = pass_run_to_undrawn(&run, pass_time(range.first + k, rate));
+        job->animation = show.animations[show_schedule[show.row].animation];
+        show_current_palette(&job->palette);
+    };
     bool complete = true;
-    for (std::int64_t k = range.first; k <= range.last && complete; ++k) {
+    pipeline.consume = [&](std::int64_t k, const std::uint8_t* yuv, std::size_t size) {
         if (g_interrupted)
-            break;
-        pass_run_to(&run, pass_time(k, rate));
-        frame_to_rgb(show, &rgb);
-        complete = video_write_frame(&video, rgb.data(), rgb.size()) == 1;
-        progress_update(k - range.first + 1);
-    }
+            return false;
+        complete = video_write_frame(&video, yuv, size) == 1;
+        progress_update(k + 1);
+        return complete;
+    };
+    progress_start("video", count, rate);
+    const std::int64_t written = run_frame_pipeline(pipeline, count);
     progress_finish();
     show_close_headless();
     if (g_interrupted) {
         video_abort(&video);
         return fail("interrupted");
     }
+    if (written < 0) {
+        video_abort(&video);
+        return fail("Can't start the drawing threads: out of memory or threads");
+    }
+    complete = complete && written == count;
     if (!video_finish(&video, complete, &error))
         return fail(error);
-    std::fprintf(stderr, "kvl-render: wrote \"%s\", %lld frames at %g per second (%.3f s)\n",
-                 o.args[1].c_str(), static_cast<long long>(count), rate, settings.duration);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "kvl-render: wrote \"%s\", %lld frames at %g per second (%.3f s) in %.2f s, %.1fx real time\n",
+                 o.args[1].c_str(), static_cast<long long>(count), rate, settings.duration, seconds,
+                 settings.duration / seconds);
     return 0;
 }
 

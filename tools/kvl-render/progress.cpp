@@ -12,6 +12,7 @@ struct ProgressState {
     bool                                  active = false;
     const char*                           label = "";
     std::int64_t                          total = 0;
+    double                                show_rate = 0.0;
     int                                   shown_permille = -1;
     std::chrono::steady_clock::time_point start;
 };
@@ -21,9 +22,9 @@ constexpr int bar_width = 40;
 
 }  // namespace
 
-void progress_start(const char* label, std::int64_t total)
+void progress_start(const char* label, std::int64_t total, double show_rate)
 {
-    g_progress = ProgressState{isatty(STDERR_FILENO) == 1, label, total, -1,
+    g_progress = ProgressState{isatty(STDERR_FILENO) == 1, label, total, show_rate, -1,
                                std::chrono::steady_clock::now()};
     progress_update(0);
 }
@@ -43,9 +44,13 @@ void progress_update(std::int64_t done)
     bar[bar_width] = 0;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - g_progress.start).count();
-    std::fprintf(stderr, "\r%s [%s] %5.1f%% %lld/%lld  %.0f s", g_progress.label, bar,
+    const double per_second = elapsed > 0 ? static_cast<double>(done) / elapsed : 0.0;
+    std::fprintf(stderr, "\r%s [%s] %5.1f%% %lld/%lld  %.0f s  %.0f/s", g_progress.label, bar,
                  permille / 10.0, static_cast<long long>(done),
-                 static_cast<long long>(g_progress.total), elapsed);
+                 static_cast<long long>(g_progress.total), elapsed, per_second);
+    if (g_progress.show_rate > 0)
+        std::fprintf(stderr, " (%.1fx real time)", per_second / g_progress.show_rate);
+    std::fputs("\x1b[K", stderr);   // clears what a longer line before left
     std::fflush(stderr);
 }
 

@@ -80,13 +80,14 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
         return 0;
     const std::vector<std::string> args = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-        "-f", "rawvideo", "-pixel_format", "rgb24",
+        "-f", "rawvideo", "-pixel_format", "yuv420p",
         "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height),
         "-framerate", number("%.10g", s.fps), "-i", "pipe:0",
         "-ss", number("%.6f", s.audio_start), "-t", number("%.6f", s.duration), "-i", s.music_path,
         "-map", "0:v:0", "-map", "1:a:0",
-        "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "192k",
+        "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+        "-colorspace", "smpte170m", "-color_range", "tv",
+        "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
         "-movflags", "+faststart", "-f", "mp4", video->file.temporary,
     };
     std::vector<char*> argv;
@@ -120,15 +121,18 @@ int video_start(VideoEncoder* video, const std::string& path, const VideoSetting
         return 0;
     }
     video->fd = fds[1];
+    // Room for a whole frame in the pipe where the system allows it, so that a frame can be on its
+    // way while ffmpeg is busy; the default size is kept otherwise.
+    fcntl(video->fd, F_SETPIPE_SZ, 1 << 20);
     // A write to a pipe whose reader has ended must come back as an error, not end the tool
     // before it removes the unfinished file.
     std::signal(SIGPIPE, SIG_IGN);
     return 1;
 }
 
-int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size)
+int video_write_frame(VideoEncoder* video, const std::uint8_t* yuv, std::size_t size)
 {
-    return write_all(video->fd, rgb, size);
+    return write_all(video->fd, yuv, size);
 }
 
 int video_finish(VideoEncoder* video, bool complete, std::string* error)

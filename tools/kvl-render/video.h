@@ -24,15 +24,19 @@ struct VideoSettings {
 };
 
 // Starts ffmpeg (found on PATH, run with an argument vector, no shell) reading width x height
-// RGB24 frames from a pipe, muxing H.264 (yuv420p) with the soundtrack as AAC into the temporary
-// file of an output file for path (output.h). 0 with a message in *error when that file cannot be
+// frames in planar YUV 4:2:0 (BT.601, limited range: frame_pipeline.h) from a pipe, muxing H.264
+// with the soundtrack as AAC into the temporary file of an output file for path (output.h). The
+// frames come ready in the encoder's own format, and the video and sound encoders run their fast
+// settings (x264's veryfast preset, whose files are hardly larger than its medium's for this
+// flat-coloured show; the AAC encoder's fast coder), so that ffmpeg keeps up with frames drawn
+// on every core. 0 with a message in *error when that file cannot be
 // made or ffmpeg cannot be started, naming ffmpeg when it is missing.
 int video_start(VideoEncoder* video, const std::string& path, const VideoSettings& settings,
                 std::string* error);
 
-// Hands one frame of width * height * 3 bytes to ffmpeg. 0 when ffmpeg no longer takes them; the
+// Hands one frame of yuv420_size(width, height) bytes to ffmpeg. 0 when ffmpeg no longer takes them; the
 // caller then ends the run with video_finish, which tells why.
-int video_write_frame(VideoEncoder* video, const std::uint8_t* rgb, std::size_t size);
+int video_write_frame(VideoEncoder* video, const std::uint8_t* yuv, std::size_t size);
 
 // Ends the input, waits for ffmpeg and, when it succeeded and took every frame (complete), commits
 // the file under its final name. 0 with a message otherwise, Can't write "PATH": why, with
