@@ -88,6 +88,23 @@ wait_window() {
     return 1
 }
 
+# Waits up to $2 seconds until window $1 shows a drawn frame, not only the black of a window that
+# has been mapped but not yet painted (the show fades in from black, and on a busy machine its
+# first frames come late); leaves the last screenshot in $WORK/drawn.png. Needs import and
+# identify. Returns 1 on time-out.
+wait_drawn() {
+    local win="$1" limit="$2"
+    local end=$((SECONDS + limit))
+    while [ $SECONDS -le $end ]; do
+        if import -window "$win" "$WORK/drawn.png" 2>/dev/null &&
+            [ "$(identify -format '%k' "$WORK/drawn.png" 2>/dev/null || echo 0)" -gt 1 ]; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
 # Waits up to $2 seconds for process $1 to end; sets EXIT_STATUS. Returns 1 on time-out.
 wait_exit() {
     local pid="$1" limit="$2"

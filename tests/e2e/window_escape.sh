@@ -10,8 +10,8 @@ start_xvfb
 start_show_in_window
 answer_question alt+n
 win="$(wait_window Kovalin 60)" || fail "no window named Kovalin"
-sleep 1
-import -window "$win" "$WORK/shot.png"
+wait_drawn "$win" 60 || fail "the window showed nothing but black for 60 s"
+mv "$WORK/drawn.png" "$WORK/shot.png"
 size="$(identify -format '%wx%h' "$WORK/shot.png")"
 [ "$size" = "800x600" ] || fail "window is $size, not 800x600"
 if [ -n "${KVL_SCREENSHOT_DIR:-}" ]; then cp "$WORK/shot.png" "$KVL_SCREENSHOT_DIR/window.png"; fi
