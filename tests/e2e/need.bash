@@ -2,15 +2,18 @@
 # names the Debian package that provides it (from the "programs:" notes of scripts/deps.txt).
 # Sourced, not run.
 
-# Prints the package of scripts/deps.txt whose "programs:" note lists $1, or nothing.
+# Prints the package of scripts/deps.txt whose "programs:" note (the comment line right above the
+# package) lists $1, or nothing.
 package_of() {
     local deps="${KVL_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}/scripts/deps.txt"
     awk -v want="$1" '
-        /^[^#]/ && /# *programs:/ {
-            package = $1
-            sub(/.*# *programs:/, "")
-            for (i = 1; i <= NF; ++i) if ($i == want) { print package; exit }
-        }' "$deps" 2>/dev/null
+        /^# *programs:/ {
+            listed = 0
+            sub(/^# *programs:/, "")
+            for (i = 1; i <= NF; ++i) if ($i == want) listed = 1
+            next
+        }
+        /^[^#]/ && NF { if (listed) { print $1; exit } listed = 0 }' "$deps" 2>/dev/null
 }
 
 need() {

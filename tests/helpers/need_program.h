@@ -17,12 +17,20 @@ inline std::string missing_program(const std::string& programs)
         if (std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0) continue;
         std::string package = "that provides it";
         std::ifstream deps(std::string(KVL_SOURCE_DIR) + "/scripts/deps.txt");
+        // The note "# programs: NAME..." stands on the line right above its package.
+        bool listed = false;
         for (std::string line; std::getline(deps, line);) {
-            const std::size_t note = line.find("# programs:");
-            if (line.empty() || line[0] == '#' || note == std::string::npos) continue;
-            std::istringstream names(line.substr(note + 11));
-            for (std::string name; names >> name;)
-                if (name == program) package = line.substr(0, line.find_first_of(" \t"));
+            if (line.rfind("# programs:", 0) == 0) {
+                listed = false;
+                std::istringstream names(line.substr(11));
+                for (std::string name; names >> name;)
+                    listed = listed || name == program;
+            } else if (!line.empty() && line[0] != '#') {
+                if (listed) {
+                    package = line.substr(0, line.find_first_of(" \t"));
+                    break;
+                }
+            }
         }
         return program + " is not installed: this test needs the Debian package " + package +
                " (scripts/install-deps installs every package of scripts/deps.txt)";
