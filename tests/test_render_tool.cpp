@@ -622,9 +622,13 @@ TEST(RenderTool, VideoFramesShowWhatTheLivePassesDrawInOrder)
         const auto* rgb = reinterpret_cast<const std::uint8_t*>(frames.data() + n * frame_size);
         const double own = mean_difference(rgb, passes[n].pixels, passes[n].palette);
         EXPECT_LT(own, 3.0);
-        for (int m : {n - 1, n + 1})
-            if (m >= 0 && m < 16 && mean_difference(rgb, passes[m].pixels, passes[m].palette) > 0.5)
-                EXPECT_LT(own, mean_difference(rgb, passes[m].pixels, passes[m].palette)) << "next to " << m;
+        for (int m : {n - 1, n + 1}) {
+            if (m < 0 || m >= 16) continue;
+            const double neighbour = mean_difference(rgb, passes[m].pixels, passes[m].palette);
+            if (neighbour > 0.5) {
+                EXPECT_LT(own, neighbour) << "next to " << m;
+            }
+        }
     }
     for (const std::string& name : folder_names(dir)) unlink((dir + "/" + name).c_str());
     rmdir(dir.c_str());
