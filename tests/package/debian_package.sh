@@ -34,17 +34,20 @@ echo "$package"
 # machine reaches. Remade when the recipe changes or after a week, so that it stays a fresh
 # system; apt's lists are fetched again on every run anyway.
 mirror="${KVL_DEB_MIRROR:-http://deb.debian.org}"
-recipe=(--variant=apt --include=man-db --aptopt='Acquire::Check-Valid-Until "false"' bookworm
-        "deb $mirror/debian bookworm main" "deb $mirror/debian bookworm-updates main"
-        "deb $mirror/debian-security bookworm-security main")
+options=(--variant=apt --include=man-db --aptopt='Acquire::Check-Valid-Until "false"' --format=tar)
+mirrors=("deb $mirror/debian bookworm main" "deb $mirror/debian bookworm-updates main"
+         "deb $mirror/debian-security bookworm-security main")
+recipe="${options[*]} ${mirrors[*]}"
 cache="$KVL_BUILD_DIR/package-root"
-if [ ! -f "$cache/bookworm.tar" ] || [ "$(cat "$cache/recipe" 2>/dev/null)" != "${recipe[*]}" ] ||
+mkdir -p "$cache/apt-archives/partial"
+if [ ! -f "$cache/bookworm.tar" ] || [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ] ||
     [ -n "$(find "$cache/bookworm.tar" -mtime +7)" ]; then
     step "a clean Debian 12 root (mmdebstrap, kept in $cache)"
     rm -f "$cache/bookworm.tar" "$cache/recipe"
-    mmdebstrap --quiet "${recipe[@]}" "$cache/bookworm.tar.part" || fail "mmdebstrap failed"
+    mmdebstrap --quiet "${options[@]}" bookworm "$cache/bookworm.tar.part" "${mirrors[@]}" ||
+        fail "mmdebstrap failed"
     mv "$cache/bookworm.tar.part" "$cache/bookworm.tar"
-    echo "${recipe[*]}" >"$cache/recipe"
+    echo "$recipe" >"$cache/recipe"
 fi
 
 step "unpacking the root"
@@ -57,7 +60,6 @@ cp "$package" "$root/tmp/"
 # A command in the root, with its own /proc and apt's downloads kept in the build tree between
 # runs (the packages are still fetched when new, checked and installed by apt as on any machine);
 # ended, it takes whatever it started with it.
-mkdir -p "$cache/apt-archives/partial"
 in_root=(unshare --mount --pid --fork --kill-child --mount-proc="$root/proc" --
          sh -c 'mount --bind "$0" "$1/var/cache/apt/archives" && shift && exec chroot "$@"'
          "$cache/apt-archives" "$root" "$root"
@@ -94,9 +96,11 @@ differing="$(compare -metric AE "$root/tmp/still.png" "$WORK/still.png" null: 2>
 
 step "kovalin-web serves the site"
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# The server ends with the root's process namespace: unshare ignores SIGTERM while it waits.
 "${in_root[@]}" kovalin-web "$port" >"$WORK/web.log" 2>&1 &
-SHOW_PID=$!
-python3 - "$port" "$root/usr/share/kovalin/web" <<'FETCH' || fail "kovalin-web did not serve the site: $(cat "$WORK/web.log")"
+server=$!
+served=0
+python3 - "$port" "$root/usr/share/kovalin/web" <<'FETCH' && served=1
 import sys, time, urllib.request
 port, site = sys.argv[1], sys.argv[2]
 for name in ("index.html", "kovalin.wasm", "kvl.dat"):
@@ -111,9 +115,9 @@ for name in ("index.html", "kovalin.wasm", "kvl.dat"):
     if got != open(f"{site}/{name}", "rb").read():
         sys.exit(f"{name} served differs from the installed file")
 FETCH
-kill "$SHOW_PID"
-wait "$SHOW_PID" 2>/dev/null || true
-SHOW_PID=""
+kill -KILL "$server"
+wait "$server" 2>/dev/null || true
+[ "$served" = 1 ] || fail "kovalin-web did not serve the site: $(cat "$WORK/web.log")"
 
 step "the show, headless, to its end"
 start=$(date +%s%N)
