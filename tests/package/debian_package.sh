@@ -101,9 +101,9 @@ port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0))
 server=$!
 served=0
 python3 - "$port" "$root/usr/share/kovalin/web" <<'FETCH' && served=1
-import sys, time, urllib.request
+import os, sys, time, urllib.request
 port, site = sys.argv[1], sys.argv[2]
-for name in ("index.html", "kovalin.wasm", "kvl.dat"):
+for name in sorted(os.listdir(site)):
     for attempt in range(100):
         try:
             got = urllib.request.urlopen(f"http://127.0.0.1:{port}/{name}", timeout=10).read()
