@@ -31,10 +31,13 @@ package="$(ls "$deb_build"/kovalin_*.deb)"
 echo "$package"
 
 # The clean root: Debian 12 with apt (and man, to look the pages up), from the mirror this
-# machine reaches. Remade when the recipe changes or after a week, so that it stays a fresh
-# system; apt's lists are fetched again on every run anyway.
+# machine reaches, whose snapshot's lists may be past their validity as on this machine. dpkg
+# there does not wait for each file to reach the disk, as the root is thrown away. Remade when
+# the recipe changes or after a week, so that it stays a fresh system; apt's lists are fetched
+# again on every run anyway.
 mirror="${KVL_DEB_MIRROR:-http://deb.debian.org}"
-options=(--variant=apt --include=man-db --aptopt='Acquire::Check-Valid-Until "false"' --format=tar)
+options=(--variant=apt --include=man-db --aptopt='Acquire::Check-Valid-Until "false"'
+         --dpkgopt=force-unsafe-io --format=tar)
 mirrors=("deb $mirror/debian bookworm main" "deb $mirror/debian bookworm-updates main"
          "deb $mirror/debian-security bookworm-security main")
 recipe="${options[*]} ${mirrors[*]}"
