@@ -118,8 +118,7 @@ for name in sorted(os.listdir(site)):
     if got != open(f"{site}/{name}", "rb").read():
         sys.exit(f"{name} served differs from the installed file")
 FETCH
-kill -KILL "$server"
-wait "$server" 2>/dev/null || true
+{ kill -KILL "$server"; wait "$server"; } 2>/dev/null || true
 [ "$served" = 1 ] || fail "kovalin-web did not serve the site: $(cat "$WORK/web.log")"
 
 step "the show, headless, to its end"
