@@ -47,6 +47,7 @@ struct Command {
     const char* help;
     int min_args, max_args;   // positional arguments; -1: no upper limit
     bool takes_force;
+    bool takes_pictures;   // the picture options (picture_options_help)
 };
 
 const Command commands[] = {
@@ -57,31 +58,33 @@ const Command commands[] = {
      "package is written to a temporary file that replaces OUT.dat only when complete.\n"
      "\n"
      "  --force   replace an existing OUT.dat\n",
-     2, 2, true},
-    {"build", "SHOWDIR OUT.dat [--force]",
+     2, 2, true, false},
+    {"build", "SHOWDIR OUT.dat [--force] [--reduce | --dither] [--alpha-threshold N]",
      "Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
      "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
-     "other file as they are; hidden files and editor backups (NAME~) are skipped. The pictures\n"
-     "of one folder share one palette, as the show draws an animation with one: an indexed\n"
-     "picture with the palette most of them carry keeps its indices, any other is put onto that\n"
-     "palette by colour (a colour it lacks takes an index no picture uses). In an RGB picture\n"
-     "fully transparent pixels, or without any the colour of index 0, are see-through.\n"
+     "other file as they are; hidden files and editor backups (NAME~) are skipped. The .png\n"
+     "pictures of one folder are put onto the palette the show draws them with: that of the\n"
+     "picture of the animation's last object, which takes no new colour when it is a .pcx;\n"
+     "else the one most of the folder's indexed pictures carry. An indexed picture with that\n"
+     "palette keeps its indices, any other is put onto it by colour (a colour it lacks takes an\n"
+     "index no picture uses). In an RGB picture pixels below the alpha threshold, or without any\n"
+     "the colour of index 0, are see-through.\n"
      "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
      "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
      "\n"
-     "  --force   replace an existing OUT.dat\n",
-     2, 2, true},
+     "  --force               replace an existing OUT.dat\n",
+     2, 2, true, true},
     {"list", "PKG",
      "Prints one line per entry in directory order: offset, size and name, separated by\n"
      "single spaces.\n",
-     1, 1, false},
+     1, 1, false, false},
     {"extract", "PKG DIR [NAME...] [--force]",
      "Writes the named entries (any letter case), or all entries, as files under DIR, making\n"
      "folders as needed. Names that would lead outside DIR are refused, symbolic links below DIR\n"
      "are never followed, and nothing is written when any entry is refused.\n"
      "\n"
      "  --force   replace existing files\n",
-     2, -1, true},
+     2, -1, true, false},
     {"check", "PKG",
      "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
      "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
@@ -91,7 +94,7 @@ const Command commands[] = {
      "frames for the show schedule.\n"
      "Pictures are decoded silently. Prints each problem on its own line after the package\n"
      "path and exits 1, or prints \"PKG: ok N entries\" and exits 0.\n",
-     1, 1, false},
+     1, 1, false, false},
 };
 
 int usage_error(const Command* c, const std::string& message)
@@ -192,7 +195,7 @@ std::vector<std::string> check_problems(const std::string& path)
     return problems;
 }
 
-int run_build(const std::string& dir, const std::string& out, bool force)
+int run_build(const std::string& dir, const std::string& out, bool force, const PaletteRules& rules)
 {
     if (!force && path_exists(out)) return failure(refuse_existing(out));
     std::vector<PackFile> files;
@@ -200,10 +203,11 @@ int run_build(const std::string& dir, const std::string& out, bool force)
     if (!error_reading.empty()) return failure(error_reading);
 
     ShowFolderBuild build;
-    std::vector<std::string> problems = show_folder_to_package(dir, files, &build);
+    std::vector<std::string> problems = show_folder_to_package(dir, files, rules, &build);
     for (const std::string& name : build.skipped)
         std::fprintf(stderr, "kvl-pack: \"%s\": skipped, a hidden file or an editor's backup\n",
                      (fs::path(dir) / name).c_str());
+    for (const std::string& note : build.notes) std::fprintf(stderr, "kvl-pack: %s\n", note.c_str());
     for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
     if (!problems.empty()) return exit_failure;
     if (build.entries.empty()) return failure(tool_quote(dir) + ": no files to pack");
@@ -276,6 +280,7 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args;
     bool force = false;
+    PaletteRules rules;
     bool options_done = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -285,9 +290,17 @@ int main(int argc, char** argv)
             options_done = true;
         } else if (a == "--help" || a == "-h") {
             std::printf("usage: kvl-pack %s %s\n\n%s", command->name, command->usage, command->help);
+            if (command->takes_pictures) std::fputs(picture_options_help, stdout);
             return exit_ok;
         } else if (a == "--force" && command->takes_force) {
             force = true;
+        } else if ((a == "--reduce" || a == "--dither") && command->takes_pictures) {
+            rules.reduce = true;
+            rules.dither = rules.dither || a == "--dither";
+        } else if (a == "--alpha-threshold" && command->takes_pictures) {
+            if (i + 1 >= argc || !picture_alpha_threshold_read(argv[i + 1], &rules.alpha_threshold))
+                return usage_error(command, a + " needs a whole number from 0 to 255");
+            ++i;
         } else {
             return usage_error(command, "unknown option \"" + a + "\"");
         }
@@ -297,7 +310,7 @@ int main(int argc, char** argv)
     if (command->max_args >= 0 && n > command->max_args) return usage_error(command, "too many arguments");
 
     if (name == "create") return run_create(args[0], args[1], force);
-    if (name == "build") return run_build(args[0], args[1], force);
+    if (name == "build") return run_build(args[0], args[1], force, rules);
     if (name == "list") return run_list(args[0]);
     if (name == "extract") return extract_package(args[0], args[1], {args.begin() + 2, args.end()}, force);
     return run_check(args[0]);
