@@ -30,20 +30,16 @@ const char* const tool_help =
 
 const char* const tool_help_end = "\nExit status: 0 done, 1 failed, 2 wrong usage.\n";
 
-int usage_error(const std::string& message)
-{
-    std::fprintf(stderr,
-                 "kvl-pcx: %s\nusage: kvl-pcx from-png IN.png OUT.pcx [--zero COLOUR] | to-png IN.pcx OUT.png "
-                 "(kvl-pcx --help tells more)\n",
-                 message.c_str());
-    return tool_exit_usage;
-}
-
-int failure(const std::string& message)
-{
-    std::fprintf(stderr, "kvl-pcx: %s\n", message.c_str());
-    return tool_exit_failure;
-}
+const ToolSpec kvl_pcx = {
+    "kvl-pcx",
+    {{"from-png", "IN.png OUT.pcx [--zero COLOUR] [--reduce | --dither] [--alpha-threshold N] [--force]", 2, 2},
+     {"to-png", "IN.pcx OUT.png [--force]", 2, 2}},
+    {{"--force", ToolValue::none, nullptr},
+     {"--zero", ToolValue::text, "from-png"},
+     {"--reduce", ToolValue::none, "from-png"},
+     {"--dither", ToolValue::none, "from-png"},
+     {"--alpha-threshold", ToolValue::text, "from-png"}},
+};
 
 // "#rrggbb" or "R,G,B" with each part 0 to 255.
 bool parse_colour(const std::string& text, PaletteEntry* out)
@@ -65,22 +61,22 @@ bool parse_colour(const std::string& text, PaletteEntry* out)
 int write_output(const std::string& path, const std::vector<std::uint8_t>& data, bool force)
 {
     std::string error;
-    return output_write_file(path, data.data(), data.size(), force, &error) ? tool_exit_ok : failure(error);
+    return output_write_file(path, data.data(), data.size(), force, &error) ? tool_exit_ok : fail(error);
 }
 
 int from_png(const std::string& in, const std::string& out, const PaletteRules& rules, bool force)
 {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!read_input_file(in, &bytes, &error)) return failure(error);
+    if (!read_input_file(in, &bytes, &error)) return fail(error);
     PngPicture png;
-    if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return failure("Can't read " + tool_quote(in) + ": " + error);
+    if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return fail("Can't read " + tool_quote(in) + ": " + error);
     if (png.indexed && rules.has_zero)
-        return failure(tool_quote(in) + ": --zero is for RGB pictures; in an indexed one index 0 is the see-through colour");
+        return fail(tool_quote(in) + ": --zero is for RGB pictures; in an indexed one index 0 is the see-through colour");
     const PaletteOutcome outcome = pictures_onto_palette({{&png, in, false}}, 0, "its palette", rules);
-    for (const std::string& p : outcome.problems) std::fprintf(stderr, "kvl-pcx: %s\n", p.c_str());
+    for (const std::string& p : outcome.problems) tool_note(p);
     if (!outcome.problems.empty()) return tool_exit_failure;
-    for (const std::string& n : outcome.notes) std::fprintf(stderr, "kvl-pcx: %s\n", n.c_str());
+    for (const std::string& n : outcome.notes) tool_note(n);
     return write_output(out, picture_pcx_bytes(outcome.pictures[0]), force);
 }
 
@@ -88,11 +84,11 @@ int to_png(const std::string& in, const std::string& out, bool force)
 {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!read_input_file(in, &bytes, &error)) return failure(error);
+    if (!read_input_file(in, &bytes, &error)) return fail(error);
     IndexedPicture picture;
-    if (!picture_from_pcx(bytes.data(), bytes.size(), &picture, &error)) return failure("Can't read " + tool_quote(in) + ": " + error);
+    if (!picture_from_pcx(bytes.data(), bytes.size(), &picture, &error)) return fail("Can't read " + tool_quote(in) + ": " + error);
     const std::vector<std::uint8_t> png = picture_png_bytes(picture);
-    if (png.empty()) return failure("Can't write " + tool_quote(out) + ": the PNG encoder failed");
+    if (png.empty()) return fail("Can't write " + tool_quote(out) + ": the PNG encoder failed");
     return write_output(out, png, force);
 }
 
@@ -102,20 +98,9 @@ int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
     ToolArgs args;
-    const std::string wrong = tool_args_parse(argc, argv, {"from-png", "to-png"},
-                                              {{"--force", false, nullptr},
-                                               {"--zero", true, "from-png"},
-                                               {"--reduce", false, "from-png"},
-                                               {"--dither", false, "from-png"},
-                                               {"--alpha-threshold", true, "from-png"}},
-                                              &args);
-    if (!wrong.empty()) return usage_error(wrong);
-    if (args.help) {
-        std::fputs(tool_help, stdout);
-        std::fputs(picture_options_help, stdout);
-        std::fputs(tool_help_end, stdout);
-        return tool_exit_ok;
-    }
+    const std::string help = std::string(tool_help) + picture_options_help + tool_help_end;
+    if (const int status = tool_args_start(kvl_pcx, help, argc, argv, &args); status >= 0)
+        return status;
     PaletteRules rules;
     if (args.options.count("--zero")) {
         if (!parse_colour(args.options["--zero"], &rules.zero))
@@ -128,7 +113,6 @@ int main(int argc, char** argv)
     rules.dither = args.options.count("--dither") > 0;
     rules.reduce = rules.dither || args.options.count("--reduce") > 0;
     const bool force = args.options.count("--force") > 0;
-    if (args.positional.size() != 2) return usage_error(args.command + " takes an input and an output file");
     const std::string& in = args.positional[0];
     const std::string& out = args.positional[1];
     return args.command == "from-png" ? from_png(in, out, rules, force) : to_png(in, out, force);
