@@ -7,6 +7,7 @@
 
 #include "driver/show_data.h"
 #include "tool_args.h"
+#include "version.h"
 
 namespace {
 
@@ -127,10 +128,11 @@ TEST(ToolArgs, UsageErrorsAndFailuresInTheirForms)
 
 TEST(ToolArgs, StartReportsTheMistakeOrPrintsTheHelp)
 {
+    const std::string version = std::string("kvl-x (Kovalin) ") + kovalin_version + "\n";
     const struct {
         std::vector<std::string> words;
         int                      status;
-        const char*              out;
+        std::string              out;
         const char*              err;
     } cases[] = {
         {{"show", "1"}, -1, "", ""},
@@ -138,6 +140,9 @@ TEST(ToolArgs, StartReportsTheMistakeOrPrintsTheHelp)
         {{"--help"}, tool_exit_ok, "the tool's help\n", ""},
         {{"show", "-h"}, tool_exit_ok, "the tool's help\n", ""},   // show has no help of its own
         {{"make", "--help"}, tool_exit_ok, "usage: kvl-x make OUT [IN...]\n\nMakes OUT.\n", ""},
+        // --version anywhere, even among mistakes, before the help.
+        {{"--version"}, tool_exit_ok, version, ""},
+        {{"show", "--bogus", "--version", "--help"}, tool_exit_ok, version, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words = c.words;

@@ -11,6 +11,7 @@
 
 #include "driver/show_data.h"
 #include "tool_message.h"
+#include "version.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ std::string tool_args_parse(const ToolSpec& spec, int argc, char** argv, ToolArg
             out->help = true;
             continue;
         }
+        if (a == "--version") {
+            out->version = true;
+            continue;
+        }
         std::string value;
         bool value_attached = false;
         if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
@@ -123,13 +128,17 @@ std::string tool_args_parse(const ToolSpec& spec, int argc, char** argv, ToolArg
             if (c->max_args >= 0 && n > c->max_args) mistake("too many arguments" + usage);
         }
     }
-    return out->help ? std::string() : wrong;
+    return out->help || out->version ? std::string() : wrong;
 }
 
 int tool_args_start(const ToolSpec& spec, const std::string& help, int argc, char** argv, ToolArgs* out)
 {
     const std::string wrong = tool_args_parse(spec, argc, argv, out);
     if (!wrong.empty()) return usage_error(wrong);
+    if (out->version) {
+        std::printf("%s (Kovalin) %s\n", spec.name, kovalin_version);
+        return tool_exit_ok;
+    }
     if (!out->help) return -1;
     const auto c = std::find_if(spec.commands.begin(), spec.commands.end(),
                                 [&](const ToolCommand& t) { return out->command == t.name; });

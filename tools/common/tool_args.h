@@ -46,6 +46,7 @@ struct ToolArgs {
     std::vector<std::string>           positional;   // the arguments after the command
     std::map<std::string, std::string> options;      // by name; "" for a switch
     bool                               help = false; // --help or -h: print the help of command (the tool's when empty)
+    bool                               version = false; // --version: print the tool's name and version
 };
 
 // Reads argv by spec into *out and makes spec.name the tool's name in every message below.
@@ -53,10 +54,12 @@ struct ToolArgs {
 // "unknown option \"--x\"", "--fps belongs to frames and video", "--fps needs a value",
 // "--package needs a path", "--force takes no value", "missing arguments; usage: kvl-pack list PKG",
 // "too many arguments; usage: ...", "unexpected argument \"x\"" (a tool without commands). With
-// --help anywhere there is no mistake: help is set, and command when a known one was given.
+// --help anywhere there is no mistake: help is set, and command when a known one was given; the
+// same with --version, which sets version.
 std::string tool_args_parse(const ToolSpec& spec, int argc, char** argv, ToolArgs* out);
 
-// What every tool does first: tool_args_parse, then on a mistake usage_error, and on --help the
+// What every tool does first: tool_args_parse, then on a mistake usage_error; on --version
+// "TOOL (Kovalin) VERSION" printed to standard output, the project's version; and on --help the
 // help printed to standard output: the command's (from its help field) when a command that has
 // one was given, else the tool's. -1 when the tool goes on with *out; else the exit status to end
 // with.
