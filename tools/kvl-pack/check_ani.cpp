@@ -12,7 +12,7 @@
 #include "anim/animation.h"
 #include "ani_file.h"
 #include "check.h"
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "image/pcx.h"
 #include "input_file.h"
 #include "package/package.h"
