@@ -1,4 +1,4 @@
-// check_ani.cpp -- "kvl-pack check": every .ani entry parses and its pictures decode; show frames.
+// check_ani.cpp -- "kvl-pack check": every .ani entry parses and its pictures decode.
 #include "check_ani.h"
 
 #include <fcntl.h>
@@ -12,7 +12,6 @@
 
 #include "anim/animation.h"
 #include "check.h"
-#include "driver/show_data.h"
 #include "image/pcx.h"
 #include "package/package.h"
 
@@ -119,30 +118,11 @@ std::vector<std::string> check_animations(const std::string& path)
     if (!package_open(path.c_str())) return {std::string("cannot be opened: ") + package_error()};
     std::vector<std::string> problems;
     std::map<std::string, std::string> pictures;   // picture name -> problem, each decoded once
-    std::map<std::string, int> frame_counts;
     const PackageEntry* entries = package_entries();
     for (int i = 0; i < package_entry_count(); ++i) {
         const std::string name = entries[i].name;
-        if (has_suffix(name, ".ani")) frame_counts[name] = check_one(name, pictures, problems);
+        if (has_suffix(name, ".ani")) check_one(name, pictures, problems);
     }
 
-    // A package that holds any of the show's animations is meant for the show: it must hold
-    // them all.
-    int present = 0;
-    for (const char* e : show_animation_names) present += frame_counts.count(e) ? 1 : 0;
-    if (present == 0) return problems;
-    for (const char* e : show_animation_names)
-        if (!frame_counts.count(e))
-            problems.push_back(std::string("\"") + e + "\": missing; the show loads it");
-    // The last schedule row of each animation runs its frame toward frame_count, so every frame
-    // stored in the schedule must be below frame_count.
-    for (int a = 0; a < show_animation_count; ++a) {
-        const auto it = frame_counts.find(show_animation_names[a]);
-        if (it == frame_counts.end()) continue;
-        const int largest = show_largest_scheduled_frame(a);
-        if (it->second >= 0 && !(it->second > largest))
-            problems.push_back(std::string("\"") + show_animation_names[a] + "\": " + std::to_string(it->second) +
-                               " frames; the show needs more than " + std::to_string(largest));
-    }
     return problems;
 }

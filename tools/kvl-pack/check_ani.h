@@ -5,8 +5,7 @@
 
 // Opens the package at path (its structure already checked) and looks at every ".ani" entry:
 // header and object records within the entry's size, a folder field with its zero byte, and each
-// object's picture present, decodable and small enough for its squares. When all twelve entries
-// of the show are present, each must also have more frames than the largest frame the show
-// schedule asks of it. One line per problem; pictures are decoded with their diagnostic output
-// suppressed, so the tool's standard output holds only its own lines.
+// object's picture present, decodable and small enough for its squares. (What the running order
+// asks of the animations is order.h's.) One line per problem; pictures are decoded with their
+// diagnostic output suppressed, so the tool's standard output holds only its own lines.
 std::vector<std::string> check_animations(const std::string& path);

@@ -13,6 +13,8 @@
 #include "extract.h"
 #include "show_folder.h"
 #include "input_file.h"
+#include "mp3_length.h"
+#include "order.h"
 #include "output.h"
 #include "package/pack.h"
 #include "package/package.h"
@@ -33,10 +35,12 @@ const char* const tool_help =
     "\n"
     "commands:\n"
     "  create OUT.dat DIR [--force]        pack every regular file under DIR\n"
-    "  build SHOWDIR OUT.dat [--force]     convert and pack a show folder, then check it\n"
+    "  build SHOWDIR OUT.dat [--force] [--music MP3]\n"
+    "                                      convert and pack a show folder, then check it\n"
     "  list PKG                            print offset, size and name of each entry\n"
     "  extract PKG DIR [NAME...] [--force] write entries as files under DIR\n"
-    "  check PKG                           report every problem in the package\n"
+    "  check PKG [--music MP3]             report every problem in the package\n"
+    "  order PKG [-o TEXT] [--force]       print the package's running order as text\n"
     "\n"
     "Run \"kvl-pack COMMAND --help\" for a command's details.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
@@ -46,7 +50,7 @@ struct Command {
     const char* usage;   // the arguments after the command's name
     const char* help;
     int min_args, max_args;   // positional arguments; -1: no upper limit
-    bool takes_force;
+    const char* options;      // the options it takes, separated by spaces
 };
 
 const Command commands[] = {
@@ -57,8 +61,8 @@ const Command commands[] = {
      "package is written to a temporary file that replaces OUT.dat only when complete.\n"
      "\n"
      "  --force   replace an existing OUT.dat\n",
-     2, 2, true},
-    {"build", "SHOWDIR OUT.dat [--force]",
+     2, 2, "--force"},
+    {"build", "SHOWDIR OUT.dat [--force] [--music MP3]",
      "Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
      "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
      "other file as they are; hidden files and editor backups (NAME~) are skipped. The pictures\n"
@@ -66,32 +70,55 @@ const Command commands[] = {
      "picture with the palette most of them carry keeps its indices, any other is put onto that\n"
      "palette by colour (a colour it lacks takes an index no picture uses). In an RGB picture\n"
      "fully transparent pixels, or without any the colour of index 0, are see-through.\n"
+     "show.json is the running order (docs/show-format.md), packed as the entry show.run;\n"
+     "without it the package plays the built-in one. A line says which.\n"
      "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
      "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
+     "Warnings are listed too, and do not stop the build.\n"
      "\n"
-     "  --force   replace an existing OUT.dat\n",
-     2, 2, true},
+     "  --force       replace an existing OUT.dat\n"
+     "  --music MP3   the soundtrack: warn when it is shorter than the show or more than a\n"
+     "                few seconds longer\n",
+     2, 2, "--force --music"},
     {"list", "PKG",
      "Prints one line per entry in directory order: offset, size and name, separated by\n"
      "single spaces.\n",
-     1, 1, false},
+     1, 1, ""},
     {"extract", "PKG DIR [NAME...] [--force]",
      "Writes the named entries (any letter case), or all entries, as files under DIR, making\n"
      "folders as needed. Names that would lead outside DIR are refused, symbolic links below DIR\n"
      "are never followed, and nothing is written when any entry is refused.\n"
      "\n"
+     "The running order show.run is written as its text, show.json, so that the folder builds\n"
+     "the same package again.\n"
+     "\n"
      "  --force   replace existing files\n",
-     2, -1, true},
-    {"check", "PKG",
+     2, -1, "--force"},
+    {"check", "PKG [--music MP3]",
      "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
      "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
      "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
-     "field with its zero byte, each object's picture present, decodable and small enough; and,\n"
-     "when the package holds any animation of the show, all twelve of them, each with enough\n"
-     "frames for the show schedule.\n"
-     "Pictures are decoded silently. Prints each problem on its own line after the package\n"
-     "path and exits 1, or prints \"PKG: ok N entries\" and exits 0.\n",
-     1, 1, false},
+     "field with its zero byte, each object's picture present, decodable and small enough.\n"
+     "Then the running order, the package's show.run (docs/show-format.md): every animation it\n"
+     "names present and loadable, every row's frame below its animation's frame count. Without\n"
+     "show.run, when the package holds any animation of the built-in show, all of them, each\n"
+     "with enough frames for the built-in order. Warnings: .ani entries that no row plays, fades\n"
+     "that never apply and, with --music, a soundtrack shorter than the show or longer by more\n"
+     "than 3 seconds.\n"
+     "Pictures are decoded silently. Prints each problem and warning on its own line after the\n"
+     "package path; exits 1 when there is a problem, else prints \"PKG: ok N entries\" and\n"
+     "exits 0.\n"
+     "\n"
+     "  --music MP3   the soundtrack to hold the show's length against\n",
+     1, 1, "--music"},
+    {"order", "PKG [-o TEXT] [--force]",
+     "Prints the package's running order as the text show.json (docs/show-format.md), the same\n"
+     "text kvl-pack build reads: its show.run entry, or, when it has none, the built-in order it\n"
+     "plays (a note on standard error says so).\n"
+     "\n"
+     "  -o TEXT   write the text to the file TEXT\n"
+     "  --force   replace an existing TEXT\n",
+     1, 1, "-o --force"},
 };
 
 int usage_error(const Command* c, const std::string& message)
@@ -181,20 +208,39 @@ int run_create(const std::string& out, const std::string& dir, bool force)
 
 // The checks of "check" in order; each runs only when those before it found nothing, so checks
 // of the entries' contents may rely on a sound structure and open the package with package_open.
-std::vector<std::string> check_problems(const std::string& path)
+// The running order's check comes last, into *order; its findings may be warnings only.
+std::vector<std::string> check_problems(const std::string& path, double music_seconds, OrderCheck* order)
 {
     const PackageChecker checkers[] = {check_package_structure, check_animations};
     std::vector<std::string> problems;
     for (const PackageChecker check : checkers) {
         problems = check(path);
-        if (!problems.empty()) break;
+        if (!problems.empty()) return problems;
     }
+    *order = check_running_order(path, music_seconds);
     return problems;
 }
 
-int run_build(const std::string& dir, const std::string& out, bool force)
+bool has_problem(const OrderCheck& order)
+{
+    for (const RunningOrderFinding& f : order.findings)
+        if (!f.warning) return true;
+    return false;
+}
+
+// The soundtrack's length for the checks, -1 without one. 1, or 0 with the message.
+int music_length(const std::string& music, double* seconds, std::string* error)
+{
+    *seconds = -1.0;
+    return music.empty() || mp3_length(music, seconds, error);
+}
+
+int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music)
 {
     if (!force && path_exists(out)) return failure(refuse_existing(out));
+    double music_seconds;
+    std::string music_error;
+    if (!music_length(music, &music_seconds, &music_error)) return failure(music_error);
     std::vector<PackFile> files;
     const std::string error_reading = read_folder(dir, out, &files);
     if (!error_reading.empty()) return failure(error_reading);
@@ -216,7 +262,14 @@ int run_build(const std::string& dir, const std::string& out, bool force)
         return failure(error);
     // The checks read the package under its temporary name, before it replaces anything. Their
     // lines start with the entry they are about, which is told by the file it comes from.
-    problems = check_problems(file.temporary);
+    OrderCheck order;
+    problems = check_problems(file.temporary, music_seconds, &order);
+    for (const RunningOrderFinding& f : order.findings)
+        std::fprintf(stderr, "kvl-pack: %s\n", order_build_line(f, dir, build.running_order_lines, build.source_of).c_str());
+    if (has_problem(order)) {
+        output_discard(&file);
+        return exit_failure;
+    }
     if (!problems.empty()) {
         output_discard(&file);
         for (const std::string& p : problems) {
@@ -234,6 +287,7 @@ int run_build(const std::string& dir, const std::string& out, bool force)
         return exit_failure;
     }
     if (!output_commit(&file, &error)) return failure(error);
+    std::printf("%s\n", order_summary(order, dir).c_str());
     std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
     return exit_ok;
 }
@@ -248,14 +302,31 @@ int run_list(const std::string& path)
     return exit_ok;
 }
 
-int run_check(const std::string& path)
+int run_check(const std::string& path, const std::string& music)
 {
-    const std::vector<std::string> problems = check_problems(path);
+    double music_seconds;
+    std::string error;
+    if (!music_length(music, &music_seconds, &error)) return failure(error);
+    OrderCheck order;
+    const std::vector<std::string> problems = check_problems(path, music_seconds, &order);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
-    if (!problems.empty()) return exit_failure;
+    for (const RunningOrderFinding& f : order.findings) std::printf("%s: %s\n", path.c_str(), order_check_line(f).c_str());
+    if (!problems.empty() || has_problem(order)) return exit_failure;
     if (!package_open(path.c_str())) return failure(tool_package_message(path));
     std::printf("%s: ok %d entries\n", path.c_str(), package_entry_count());
     return exit_ok;
+}
+
+int run_order(const std::string& path, const std::string& out, bool force)
+{
+    std::string text, note, error;
+    if (!order_text(path, &text, &note, &error)) return failure(error);
+    if (!note.empty()) std::fprintf(stderr, "kvl-pack: %s\n", note.c_str());
+    if (out.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? exit_ok : failure("Can't write the text: standard output failed");
+    }
+    return output_write_file(out, text.data(), text.size(), force, &error) ? exit_ok : failure(error);
 }
 
 }  // namespace
@@ -276,7 +347,9 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args;
     bool force = false;
+    std::string music, text_out;
     bool options_done = false;
+    const std::string allowed = std::string(" ") + command->options + " ";
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (options_done || a.empty() || a[0] != '-' || a == "-") {
@@ -286,10 +359,14 @@ int main(int argc, char** argv)
         } else if (a == "--help" || a == "-h") {
             std::printf("usage: kvl-pack %s %s\n\n%s", command->name, command->usage, command->help);
             return exit_ok;
-        } else if (a == "--force" && command->takes_force) {
-            force = true;
-        } else {
+        } else if (allowed.find(" " + a + " ") == std::string::npos) {
             return usage_error(command, "unknown option \"" + a + "\"");
+        } else if (a == "--force") {
+            force = true;
+        } else if (i + 1 == argc || argv[i + 1][0] == 0) {
+            return usage_error(command, a + " needs a path");
+        } else {
+            (a == "--music" ? music : text_out) = argv[++i];
         }
     }
     const int n = static_cast<int>(args.size());
@@ -297,8 +374,9 @@ int main(int argc, char** argv)
     if (command->max_args >= 0 && n > command->max_args) return usage_error(command, "too many arguments");
 
     if (name == "create") return run_create(args[0], args[1], force);
-    if (name == "build") return run_build(args[0], args[1], force);
+    if (name == "build") return run_build(args[0], args[1], force, music);
     if (name == "list") return run_list(args[0]);
     if (name == "extract") return extract_package(args[0], args[1], {args.begin() + 2, args.end()}, force);
-    return run_check(args[0]);
+    if (name == "order") return run_order(args[0], text_out, force);
+    return run_check(args[0], music);
 }
