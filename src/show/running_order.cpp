@@ -50,6 +50,7 @@ std::string row_field(std::size_t i) { return "rows[" + std::to_string(i) + "]";
 std::string fade_field(std::size_t k) { return "fades[" + std::to_string(k) + "]"; }
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 std::string seconds(float t) { return running_order_number(t) + " s"; }
+std::string counted(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 RunningOrderFinding problem(std::string field, std::string text) { return {false, std::move(field), {}, std::move(text)}; }
 RunningOrderFinding warning(std::string field, std::string text) { return {true, std::move(field), {}, std::move(text)}; }
@@ -305,8 +306,8 @@ int running_order_read(const std::uint8_t* b, std::size_t size, RunningOrder* ou
     const std::size_t need = running_order_header_size + animations * running_order_name_size +
                              rows * running_order_row_size + fades * running_order_fade_size;
     if (need != size)
-        return fail(std::to_string(animations) + " animations, " + std::to_string(rows) + " rows and " +
-                    std::to_string(fades) + " fade windows take " + std::to_string(need) + " bytes, the entry has " +
+        return fail(counted(animations, "animation") + ", " + counted(rows, "row") + " and " +
+                    counted(fades, "fade window") + " take " + std::to_string(need) + " bytes, the entry has " +
                     std::to_string(size));
     if (read_u16(b + 18) != 0) return fail("the header's last two bytes are not zero");
 
@@ -445,19 +446,29 @@ std::vector<RunningOrderFinding> running_order_check(const RunningOrder& order, 
                                                       std::to_string(count)));
     }
 
-    // A fade in applies in the passes of its animation before `to`, a fade out in those after
-    // `from`, up to the show's end.
+    // A fade in applies in every pass of its animation before `to`, a fade out in every one after
+    // `from`, up to the show's end; before a fade in's `from` and after a fade out's `to` the
+    // factor is 0. So a window that misses its animation's scenes does nothing, and one that lies
+    // wholly after a scene (fade in) or before it (fade out) leaves that scene black: an
+    // animation that comes back after its fade out comes back black.
     const std::vector<RunningOrderScene> scenes = running_order_scenes(order);
     bool dark_comes_up = false;
     for (std::size_t k = 0; k < order.fades.size(); ++k) {
         const FadeWindow& w = order.fades[k];
+        const std::string& name = order.animations[w.animation];
         bool applies = false;
         for (const RunningOrderScene& s : scenes) {
-            if (s.animation != w.animation || s.start > order.end) continue;
-            applies = applies || (w.fade_in ? s.start < w.to : std::min(s.end, order.end) > w.from);
+            const float end = std::min(s.end, order.end);
+            if (s.animation != w.animation || s.start > order.end || !(w.fade_in ? s.start < w.to : end > w.from)) continue;
+            applies = true;
+            if (w.fade_in ? end <= w.from : s.start >= w.to)
+                found.push_back(warning(fade_field(k), quoted(name) + " shows black from " + seconds(s.start) + " to " +
+                                                           seconds(end) + ": this fade " +
+                                                           (w.fade_in ? "in starts at " + seconds(w.from) + ", after that scene ends"
+                                                                      : "out ends at " + seconds(w.to) + ", before that scene starts")));
         }
         if (!applies)
-            found.push_back(warning(fade_field(k), quoted(order.animations[w.animation]) + " plays at no time " +
+            found.push_back(warning(fade_field(k), quoted(name) + " plays at no time " +
                                                        (w.fade_in ? "before " + seconds(w.to) + "; this fade in"
                                                                   : "after " + seconds(w.from) + "; this fade out") +
                                                        " never applies"));

@@ -140,7 +140,8 @@ constexpr double running_order_music_slack = 3.0;
 // is missing or cannot be loaded (as load_animation_through loads it: its line per picture is
 // printed unless the caller turned that off with pcx_report_pictures), a row's frame at or past its
 // animation's frame count (every row's, so also the frame a row runs toward). Warnings: .ani
-// entries of the package that no row plays, fade windows that never apply, a dark animation that
-// no fade brings up, and, when music_seconds is not negative, music shorter than the show or
+// entries of the package that no row plays, fade windows that never apply or that leave a scene
+// of their animation black (a fade out applies to every later pass of its animation, so one that
+// comes back after it comes back black), a dark animation that no fade brings up, and, when music_seconds is not negative, music shorter than the show or
 // longer by more than running_order_music_slack. In field order, the package's own last.
 std::vector<RunningOrderFinding> running_order_check(const RunningOrder& order, double music_seconds);
