@@ -28,9 +28,12 @@ int mp3_length(const std::string& path, double* seconds, std::string* error)
     int channels = 0, encoding = 0;
     off_t samples = -1;
     if (mpg123_open(decoder, path.c_str()) == MPG123_OK &&
-        mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
-        mpg123_scan(decoder) == MPG123_OK)
-        samples = mpg123_length(decoder);
+        mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
+        // As the audio library plays it: junk or a hole of zeros after the first frame is
+        // skipped however long it is, and the sound goes on after it.
+        mpg123_param(decoder, MPG123_RESYNC_LIMIT, -1, 0);
+        if (mpg123_scan(decoder) == MPG123_OK) samples = mpg123_length(decoder);
+    }
     mpg123_close(decoder);
     mpg123_delete(decoder);
     if (samples < 0 || rate <= 0) return fail("not an MP3 file");
