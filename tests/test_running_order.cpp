@@ -214,6 +214,7 @@ TEST(RunningOrder, EntryBytesAsLaidOutReadAndWriteBack)
     EXPECT_EQ(written(aba()), bytes);
 
     const std::vector<std::uint8_t> builtin = written(running_order_builtin());
+    EXPECT_EQ(builtin, builtin_running_order_bytes());
     ASSERT_EQ(running_order_read(builtin.data(), builtin.size(), &read, &error), 1) << error;
     EXPECT_EQ(written(read), builtin);
 }
@@ -262,6 +263,8 @@ TEST(RunningOrder, DamagedEntriesSayWhy)
         {"fade of no animation", with(fade_at + 8, {0xFF, 0xFF}), "fades[0].animation: animation 65535 is not one"},
         {"dark of no animation", with(16, {7, 0}), "dark: animation 7 is not one of the 2"},
         {"upper-case name", with(name_at, {'A'}), "rows[0]: \"A.ani\": name has upper-case letters"},
+        {"name with a line break and a high byte", with(name_at, {'\n', 0xFF}),
+         "rows[0]: \"\\x0a\\xffani\": name has a byte of 128 or more"},
         {"end past closing", with(12, f32(21.0f)), "end: 21 s is after the closing row at 20 s"},
     };
     for (const auto& c : cases) {

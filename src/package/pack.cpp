@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "package/package.h"
@@ -47,6 +48,22 @@ std::string pack_path_problem(const std::string& name)
     }
 }
 
+std::string pack_printable_name(const std::string& name)
+{
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127 && c != '\\') {
+            out.push_back(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 std::string pack_name_problem(const std::string& name)
 {
     if (name.empty()) return "empty name";
@@ -57,7 +74,7 @@ std::string pack_name_problem(const std::string& name)
         return "name longer than " + std::to_string(package_max_name_length) + " bytes";
     const std::string lower = lower_case(name);
     if (lower != name)
-        return "name has upper-case letters, which the lookup can never find; use \"" + lower + "\"";
+        return "name has upper-case letters, which the lookup can never find; use \"" + pack_printable_name(lower) + "\"";
     return pack_path_problem(name);
 }
 

@@ -48,7 +48,7 @@ void put_f32(std::vector<std::uint8_t>& out, float f)
 
 std::string row_field(std::size_t i) { return "rows[" + std::to_string(i) + "]"; }
 std::string fade_field(std::size_t k) { return "fades[" + std::to_string(k) + "]"; }
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) { return "\"" + pack_printable_name(name) + "\""; }
 std::string seconds(float t) { return running_order_number(t) + " s"; }
 std::string counted(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 

@@ -300,6 +300,19 @@ inline Bytes running_order_bytes(const std::vector<std::string>& animations, con
     return b;
 }
 
+// The built-in show's order as an entry, from show_data.h's tables: its animations are listed in
+// load order, which is the order its rows first name them.
+inline Bytes builtin_running_order_bytes()
+{
+    std::vector<std::string> names(show_animation_names, show_animation_names + show_animation_count);
+    std::vector<OrderRow> rows;
+    for (const ScheduleEntry& r : show_schedule)
+        rows.push_back({r.time, r.animation < show_animation_count ? r.animation : -1, r.frame});
+    std::vector<OrderFade> fades;
+    for (const FadeWindow& w : show_fades) fades.push_back({w.animation, w.from, w.to, w.fade_in});
+    return running_order_bytes(names, rows, show_end_time, fades, show_dark_scene_change);
+}
+
 // ---- the small show: the twelve animations the show loads, under their names ----
 
 constexpr int show_frames = 30;   // more than any schedule row asks of any animation

@@ -3,6 +3,7 @@
 #include "running_order_text.h"
 
 #include "json_text.h"
+#include "package/pack.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::int32_t named_animation(const RunningOrder& order, const JsonText& v, const
                                        json_text_type_name(v));
     const std::string& name = v.get_ref<const std::string&>();
     const int index = running_order_animation(order, name);
-    if (index < 0) json_text_problem(pointer, "\"" + name + "\" is played by no row; name an animation of the rows");
+    if (index < 0) json_text_problem(pointer, "\"" + pack_printable_name(name) + "\" is played by no row; name an animation of the rows");
     return index;
 }
 
