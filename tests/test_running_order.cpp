@@ -134,6 +134,37 @@ TEST(RunningOrder, AnAnimationThatComesBackIsANewScene)
     EXPECT_EQ(running_order_animation(o, "c.ani"), -1);
 }
 
+TEST(RunningOrder, FrameTimesAreWhereTheRowsPassThroughAFrame)
+{
+    // baba4 of the built-in show, 48 frames: 0 to 23 over 89 to 102 s, 23 to 48 over 102 to 104 s.
+    const RunningOrder builtin = running_order_builtin();
+    const int baba4 = running_order_animation(builtin, "baba4.ani");
+    // A.B.A with a.ani of 40 frames: 0 to 6 over 0 to 6 s, 6 to 40 over 6 to 10 s, 5 to 40 over
+    // 20 to 30 s (the show ends at 29.5 s); a row that holds one frame, and one that runs back.
+    RunningOrder still = aba();
+    still.rows = {{0, 0, 3}, {4, 0, 3}, {5, 0, 1}, {9, running_order_none, 0}};
+    still.end = 9;
+    const struct { const char* name; const RunningOrder* order; int animation, frame, frame_count; std::vector<double> times; } cases[] = {
+        {"baba4 0", &builtin, baba4, 0, 48, {89.0}},
+        {"baba4 10", &builtin, baba4, 10, 48, {89.0 + 10.0 / 23.0 * 13.0}},
+        {"baba4 23", &builtin, baba4, 23, 48, {102.0}},
+        {"baba4 30", &builtin, baba4, 30, 48, {102.0 + 7.0 / 25.0 * 2.0}},
+        {"baba4 47", &builtin, baba4, 47, 48, {102.0 + 24.0 / 25.0 * 2.0}},
+        {"baba4 48", &builtin, baba4, 48, 48, {}},
+        {"held, then run back and forth", &still, 0, 3, 40, {0.0, 4.0, 5.0 + 2.0 / 39.0 * 4.0}},
+        {"a comes back", nullptr, 0, 5, 40, {5.0, 20.0}},
+        {"past the end", nullptr, 0, 39, 40, {6.0 + 33.0 / 34.0 * 4.0}},
+        {"b", nullptr, 1, 20, 40, {10.0 + 20.0 / 40.0 * 10.0}},
+    };
+    const RunningOrder order = aba();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> times = running_order_frame_times(c.order ? *c.order : order, c.animation, c.frame, c.frame_count);
+        ASSERT_EQ(times.size(), c.times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 1e-9);
+    }
+}
+
 TEST(RunningOrder, ProblemsNameTheField)
 {
     const struct {

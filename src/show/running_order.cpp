@@ -228,6 +228,31 @@ float running_order_largest_frame(const RunningOrder& order, int animation)
     return largest;
 }
 
+std::vector<double> running_order_frame_times(const RunningOrder& order, int animation, int frame,
+                                              std::int32_t frame_count)
+{
+    std::vector<double> times;
+    for (std::size_t i = 0; i + 1 < order.rows.size(); ++i) {
+        const ScheduleEntry& here = order.rows[i];
+        const ScheduleEntry& next = order.rows[i + 1];
+        if (here.animation != animation) continue;
+        // The inverse of running_order_frame: a row runs from its frame up to, not including, the
+        // frame it runs toward, which the next row of the same animation then starts at.
+        const double from = here.frame;
+        const double toward = next.animation == animation ? static_cast<double>(next.frame) : frame_count;
+        double p = 0.0;
+        if (toward == from) {
+            if (frame != from) continue;
+        } else {
+            p = (frame - from) / (toward - from);
+            if (!(p >= 0.0 && p < 1.0)) continue;
+        }
+        const double t = here.time + p * (static_cast<double>(next.time) - here.time);
+        if (t <= order.end) times.push_back(t);
+    }
+    return times;
+}
+
 int running_order_animation(const RunningOrder& order, const std::string& name)
 {
     for (std::size_t k = 0; k < order.animations.size(); ++k)

@@ -89,6 +89,12 @@ std::vector<RunningOrderScene> running_order_scenes(const RunningOrder& order);
 // this. 0 when no row names it.
 float running_order_largest_frame(const RunningOrder& order, int animation);
 
+// The show times at which animation (an index, of frame_count frames) shows its whole frame
+// `frame`: for each row of it whose frames pass through `frame` before the show ends, the time
+// they do, in show order. Empty when no row shows that frame.
+std::vector<double> running_order_frame_times(const RunningOrder& order, int animation, int frame,
+                                              std::int32_t frame_count);
+
 // The index of the animation entry name in order.animations, or -1.
 int running_order_animation(const RunningOrder& order, const std::string& name);
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
-need_tools kvl-pack kvl-damage
+need_tools kvl-pack kvl-ani kvl-damage
 B="$KVL_BIN_DIR"
 expect_rc() { run_tool "$1" kvl-pack "${@:2}"; }
 # entry PKG NAME: the bytes of one entry of the package.
@@ -74,6 +74,18 @@ expect_out '^  "end": 169.95,$'
 rm ex/show.json
 expect_rc 0 build ex built-in.dat
 expect_out "^ex: no show.json; the package plays the built-in running order (12 scenes, the show ends at 169.95 s)$"
+
+# --- the show times of each frame beside its keys ------------------------------------------------
+run_tool 0 kvl-ani dump --package my.dat baba4.ani -o noted.json
+grep -q '^        \[.*\],  // 0.00 s$' noted.json || fail "frame 0 of baba4 is not noted at 0 s"
+[ "$(grep -c '  // 12.30 s, 24.00 s$' noted.json)" -gt 0 ] || fail "frame 21 of baba4 is not noted at both its times"
+run_tool 0 kvl-ani build noted.json -o noted.ani
+cmp noted.ani <(entry my.dat baba4.ani) || fail "a text with its show times builds other bytes"
+run_tool 0 kvl-ani dump ex/baba4.ani --order canon.json
+cmp out.txt noted.json || fail "dump of the file with --order differs from dump of the package"
+run_tool 0 kvl-ani dump ex/baba1.ani --order canon.json
+expect_err '"baba1.ani" is played by no row of "canon.json"; no show times written'
+grep -q '//' out.txt && fail "an animation the order does not play got show times"
 
 # --- mistakes by file, line and field; nothing is written --------------------------------------
 mistake() {   # mistake SED-EXPRESSION MESSAGE

@@ -159,8 +159,9 @@ void read_document(const Json& doc, AniFile* out)
 
 }  // namespace
 
-std::string ani_text_write(const AniFile& file)
+std::string ani_text_write(const AniFile& file, const std::vector<std::string>& key_notes)
 {
+    const bool noted = key_notes.size() == file.frame_count;
     std::string t = "{\n";
     t += "  \"format\": " + std::to_string(ani_text_format) + ",\n";
     t += "  \"folder\": " + field_text(file.folder, ani_folder_size) + ",\n";
@@ -175,10 +176,11 @@ std::string ani_text_write(const AniFile& file)
         t += "      \"aux\": [" + std::to_string(r.aux0) + ", " + std::to_string(r.aux1) + "],\n";
         t += "      \"keys\": [";
         for (std::size_t j = 0; j < r.x.size(); ++j) {
-            t += j == 0 ? "\n        [" : ",\n        [";
+            t += "\n        [";
             t += float_text(r.x[j]) + ", " + float_text(r.y[j]) + ", " + float_text(r.angle[j]);
             if (r.hidden[j] != 0) t += ", " + std::to_string(r.hidden[j]);
-            t += "]";
+            t += j + 1 < r.x.size() ? "]," : "]";
+            if (noted && !key_notes[j].empty()) t += "  // " + key_notes[j];
         }
         t += r.x.empty() ? "]\n" : "\n      ]\n";
         t += "    }";
