@@ -203,16 +203,7 @@ int ani_text_read(const std::string& text, const std::string& shown, AniFile* ou
 {
     *out = AniFile{};
     JsonDocument doc;
-    if (!json_text_parse(text, &doc, error)) {
-        *error = shown + ":" + *error;
-        return 0;
-    }
-    try {
-        read_document(doc.root, out);
-    } catch (const JsonProblem& p) {
-        *error = json_text_message(doc, shown, p);
-        *out = AniFile{};
-        return 0;
-    }
-    return 1;
+    if (json_text_read(text, shown, &doc, [out](const JsonText& root) { read_document(root, out); }, error)) return 1;
+    *out = AniFile{};
+    return 0;
 }

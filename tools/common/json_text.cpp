@@ -161,14 +161,9 @@ private:
     std::vector<Frame>  stack_;
 };
 
-}  // namespace
-
-std::string json_text_float(float value)
-{
-    return JsonText(value).dump();
-}
-
-int json_text_parse(const std::string& text, JsonDocument* doc, std::string* error)
+// The document of text and the place of every value. 1, or 0 with "LINE:COLUMN: what" or "LINE:
+// FIELD: given twice" in *error.
+int parse(const std::string& text, JsonDocument* doc, std::string* error)
 {
     *doc = JsonDocument{};
     std::size_t furthest = 0;
@@ -183,16 +178,40 @@ int json_text_parse(const std::string& text, JsonDocument* doc, std::string* err
     return 1;
 }
 
-void json_text_problem(const std::string& pointer, const std::string& what)
-{
-    throw JsonProblem{pointer, what};
-}
-
-std::string json_text_message(const JsonDocument& doc, const std::string& shown, const JsonProblem& p)
+// "SHOWN:LINE: FIELD: what", the field and line of the problem's value.
+std::string message(const JsonDocument& doc, const std::string& shown, const JsonProblem& p)
 {
     const auto it = doc.places.find(p.pointer);
     const JsonPlace place = it != doc.places.end() ? it->second : JsonPlace{};
     return shown + ":" + std::to_string(place.line) + ": " + (place.field.empty() ? "" : place.field + ": ") + p.what;
+}
+
+}  // namespace
+
+std::string json_text_float(float value)
+{
+    return JsonText(value).dump();
+}
+
+int json_text_read(const std::string& text, const std::string& shown, JsonDocument* doc,
+                   const std::function<void(const JsonText& root)>& read, std::string* error)
+{
+    if (!parse(text, doc, error)) {
+        *error = shown + ":" + *error;
+        return 0;
+    }
+    try {
+        read(doc->root);
+    } catch (const JsonProblem& p) {
+        *error = message(*doc, shown, p);
+        return 0;
+    }
+    return 1;
+}
+
+void json_text_problem(const std::string& pointer, const std::string& what)
+{
+    throw JsonProblem{pointer, what};
 }
 
 const char* json_text_type_name(const JsonText& v)

@@ -3,6 +3,7 @@
 // every value, and problems that name them. For the readers and writers of those texts only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,13 +30,8 @@ struct JsonDocument {
     std::map<std::string, JsonPlace> places;
 };
 
-// Parses text, comments allowed. A field given twice is refused, where a plain parse would let
-// the last one win silently. 1, or 0 with the place and the reason in *error: "LINE:COLUMN: what"
-// for a syntax error, "LINE: FIELD: given twice".
-int json_text_parse(const std::string& text, JsonDocument* doc, std::string* error);
-
 // A problem with a value of a document, thrown by the readers' checks to the one place that turns
-// it into a message (json_text_message).
+// it into a message (json_text_read).
 struct JsonProblem {
     std::string pointer;
     std::string what;
@@ -43,8 +39,13 @@ struct JsonProblem {
 
 [[noreturn]] void json_text_problem(const std::string& pointer, const std::string& what);
 
-// "SHOWN:LINE: FIELD: what", the field and line of the problem's value.
-std::string json_text_message(const JsonDocument& doc, const std::string& shown, const JsonProblem& problem);
+// Parses text, comments allowed, into *doc and hands its root to read, which throws a JsonProblem
+// at the first problem it finds. A field given twice is refused, where a plain parse would let the
+// last one win silently. 1, or 0 with one message naming shown and the place in *error:
+// "SHOWN:LINE:COLUMN: what" for a syntax error, "SHOWN:LINE: FIELD: what" for a problem (the field
+// and line of its value).
+int json_text_read(const std::string& text, const std::string& shown, JsonDocument* doc,
+                   const std::function<void(const JsonText& root)>& read, std::string* error);
 
 // The kind of value, as messages name it: "an object", "a list", "a string", ...
 const char* json_text_type_name(const JsonText& v);

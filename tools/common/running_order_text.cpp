@@ -120,14 +120,7 @@ int running_order_text_read(const std::string& text, const std::string& shown, R
     *out = RunningOrder{};
     if (lines) lines->clear();
     JsonDocument doc;
-    if (!json_text_parse(text, &doc, error)) {
-        *error = shown + ":" + *error;
-        return 0;
-    }
-    try {
-        read_document(doc.root, out);
-    } catch (const JsonProblem& p) {
-        *error = json_text_message(doc, shown, p);
+    if (!json_text_read(text, shown, &doc, [out](const JsonText& root) { read_document(root, out); }, error)) {
         *out = RunningOrder{};
         return 0;
     }
