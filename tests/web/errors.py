@@ -1,6 +1,6 @@
-"""errors.py -- missing and damaged media, and bad addresses, in headless Chromium: the page shows
-the show's own message (as the desktop "Error" box says it) and nothing else: no question, no
-canvas, no error of the page itself."""
+"""errors.py -- missing and damaged media, and bad addresses: the page shows the show's own
+message (as the desktop "Error" box says it) and nothing else: no question, no canvas, no error
+of the page itself."""
 
 import os
 import subprocess
@@ -20,7 +20,7 @@ def damaged_cases(work):
     return {name: table[name] for name in ("count-negative", "ani-missing")}
 
 
-def test(site, chromium):
+def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-errors.") as work:
         cases = []
         for name, message in damaged_cases(work).items():
@@ -30,9 +30,12 @@ def test(site, chromium):
             cases.append(("still=20&package=media/%s.dat" % name, message))
         with open(os.path.join(work, "kvl.dat"), "rb") as f:
             site.add("media/not-sound.mp3", f.read())
+        with open(os.path.join(browser.SITE_DIR, "kvl.dat.gz"), "rb") as f:
+            site.add("media/cut.dat.gz", f.read(50000))
         cases += [
             ("package=media/absent.dat", "Can't open kvl.dat!"),
             ("still=20&package=media/absent.dat", "Can't open kvl.dat!"),
+            ("package=media/cut.dat.gz", "Can't open kvl.dat!"),
             ("music=media/absent.mp3", "Can't play kvl.mp3!"),
             ("music=media/not-sound.mp3", "Can't play kvl.mp3!"),
             ("still=170", "The still's time must be a show time from 0 to 169.95 seconds."),
@@ -40,7 +43,7 @@ def test(site, chromium):
             ("package=http://192.0.2.1/kvl.dat",
              '"package" must be a path on this site, not http://192.0.2.1/kvl.dat.'),
         ]
-        page = chromium.open("about:blank")
+        page = viewer.open("about:blank")
         failures = []
         for query, message in cases:
             page.goto(site.url("index.html?" + query))

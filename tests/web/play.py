@@ -1,7 +1,7 @@
-"""play.py -- the show played in headless Chromium: the question, No clicked, the canvas changing
-and the title reporting the show's time as it advances, Esc ending the show with the offer to
-play again; played again with Esc at the question (No), then with Return (Yes) in full screen;
-and ?answer=no playing without a click."""
+"""play.py -- the show played in a browser: the question, No clicked, the canvas changing and the
+title reporting the show's time as it advances, Esc ending the show with the offer to play again;
+played again with Esc at the question (No), then with Return (Yes) in full screen; and ?answer=no
+playing without a click."""
 
 import os
 import re
@@ -38,15 +38,15 @@ def check_playing(page, work, name):
 
 
 def check_ends_on_escape(page, name):
-    page.key("Escape", key_code=27)
+    page.key("Escape")
     page.wait(OPEN % "ended", timeout=10, what="%s: the offer to play again after Esc" % name)
     if page.title() != "Kovalin":
         raise browser.Failure("%s: after the show the title is %r" % (name, page.title()))
 
 
-def test(site, chromium):
+def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-play.") as work:
-        page = chromium.open(site.url("index.html"))
+        page = viewer.open(site.url("index.html"))
         page.wait(OPEN % "question", timeout=60, what="the question")
         text = page.evaluate("document.getElementById('question-text').textContent")
         if text != "Fullscreen?":
@@ -60,14 +60,14 @@ def test(site, chromium):
         # Play again; Esc at the question answers No and does not end the show it starts.
         page.click("#again")
         page.wait(OPEN % "question", what="the question of the second run")
-        page.key("Escape", key_code=27)
+        page.key("Escape")
         check_playing(page, work, "escape-at-question")
         check_ends_on_escape(page, "escape-at-question")
 
         # Return answers Yes.
         page.click("#again")
         page.wait(OPEN % "question", what="the question of the third run")
-        page.key("Enter", key_code=13)
+        page.key("Enter")
         check_playing(page, work, "full-screen")
         page.wait("document.fullscreenElement !== null", timeout=5, what="full screen after Yes")
         check_ends_on_escape(page, "full-screen")

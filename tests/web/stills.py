@@ -1,8 +1,9 @@
-"""stills.py -- the page's still mode in headless Chromium equals "kvl-render still T" on every
-pixel, for the generated show and for the small package of kvl-damage, at the passes on both
-sides of every scene change and across every fade window."""
+"""stills.py -- the page's still mode equals "kvl-render still T" on every pixel of a screenshot,
+for the generated show (the site's compressed package) and for the small package of kvl-damage,
+at the passes on both sides of every scene change and across every fade window."""
 
 import concurrent.futures
+import gzip
 import os
 import re
 import struct
@@ -60,11 +61,11 @@ def compare(reference, shot):
         raise browser.Failure("compare %s %s: %s" % (reference, shot, done.stderr.strip()))
 
 
-def check_stills(site, chromium, work, package_path, package_url, times):
+def check_stills(site, viewer, work, package_path, package_url, times):
     """Each still of the page against kvl-render's of the same package; package_url None is the
-    site's own kvl.dat."""
+    site's own package."""
     os.makedirs(work)
-    page = chromium.open("about:blank")
+    page = viewer.open("about:blank")
 
     def render(t):
         reference = os.path.join(work, "ref-%r.png" % t)
@@ -91,17 +92,21 @@ def check_stills(site, chromium, work, package_path, package_url, times):
     failures += ["the page reported: %s" % e for e in page.errors()]
     if failures:
         raise browser.Failure("\n".join(failures))
-    print("%d stills equal kvl-render's (%s)" % (len(times), package_url or "kvl.dat"))
+    print("%d stills equal kvl-render's (%s, %s)" % (len(times), package_url or "kvl.dat.gz",
+                                                     viewer.name))
 
 
-def test(site, chromium):
+def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-stills.") as work:
-        check_stills(site, chromium, os.path.join(work, "show"),
-                     os.path.join(browser.SITE_DIR, "kvl.dat"), None, show_times(dense=True))
+        # The renderer draws from the package that the page inflates.
+        show = os.path.join(work, "show.dat")
+        with gzip.open(os.path.join(browser.SITE_DIR, "kvl.dat.gz")) as packed, open(show, "wb") as f:
+            f.write(packed.read())
+        check_stills(site, viewer, os.path.join(work, "show"), show, None, show_times(dense=True))
         subprocess.run([os.path.join(browser.BIN_DIR, "kvl-damage"), "show", work], check=True)
         with open(os.path.join(work, "kvl.dat"), "rb") as f:
             site.add("media/small.dat", f.read())
-        check_stills(site, chromium, os.path.join(work, "small"), os.path.join(work, "kvl.dat"),
+        check_stills(site, viewer, os.path.join(work, "small"), os.path.join(work, "kvl.dat"),
                      "media/small.dat", show_times(dense=False))
 
 
