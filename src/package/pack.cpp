@@ -74,7 +74,7 @@ std::string pack_name_problem(const std::string& name)
         return "name longer than " + std::to_string(package_max_name_length) + " bytes";
     const std::string lower = lower_case(name);
     if (lower != name)
-        return "name has upper-case letters, which the lookup can never find; use \"" + pack_printable_name(lower) + "\"";
+        return "name has upper-case letters, which the lookup can never find; use \"" + lower + "\"";
     return pack_path_problem(name);
 }
 

@@ -114,7 +114,7 @@ void animation_problems(const RunningOrder& order, std::vector<RunningOrderFindi
         const std::string field = first[k] >= 0 ? row_field(first[k]) : "animations[" + std::to_string(k) + "]";
         const std::string name_problem = pack_name_problem(name);
         if (!name_problem.empty())
-            found.push_back(problem(field, quoted(name) + ": " + name_problem));
+            found.push_back(problem(field, quoted(name) + ": " + pack_printable_name(name_problem)));
         if (!seen.insert(name).second)
             found.push_back(problem(field, quoted(name) + " is listed twice"));
         if (first[k] < 0)
