@@ -11,6 +11,7 @@
 #include "anim/render.h"
 #include "anim/track.h"
 #include "image/bitmap.h"
+#include "rotate_reference.h"
 
 #if KVL_HAVE_ALLEGRO4
 #define ALLEGRO_NO_MAGIC_MAIN
@@ -43,13 +44,13 @@ void BM_TrackEval(benchmark::State& state)
 {
     std::vector<TrackKey> keys = wavy_keys(track_keys, 1);
     KeyTrack track{keys.data(), track_keys, 0, 0};
-    track_setup(&track, 0);
+    track_setup(&track);
     // The time is read through a volatile so it is not a constant; DoNotOptimize is not used on
     // floats because with g++ 12 at -O2 its register alternative hands back 0.
     volatile float time = static_cast<float>(state.range(0)) + 0.5f;
     float x, y, a;
     for (auto _ : state) {
-        track_eval(&track, time, &x, &y, &a, nullptr);
+        track_eval(&track, time, &x, &y, &a);
         benchmark::ClobberMemory();
     }
     if (!(x == x)) state.SkipWithError("track gave no number");
@@ -83,10 +84,10 @@ struct Scene {
             AnimObject& o = objects[k];
             o.picture = bitmap_create(side, side, nullptr);
             paint_sprite(o.picture, k);
-            o.outline = rotate_outline(o.picture);
+            o.outline = square_outline(o.picture);
             keys[k] = wavy_keys(scene_keys, k);
             o.track = KeyTrack{keys[k].data(), scene_keys, 0, 0};
-            track_setup(&o.track, 0);
+            track_setup(&o.track);
             o.hidden = hidden.data();
         }
         animation.frame_count = scene_keys;
@@ -143,7 +144,7 @@ void BM_DrawAnimation_Allegro4(benchmark::State& state)
         const float f = scene_frame(i++);
         for (int k = 1; k <= scene_objects; ++k) {
             float x, y, a;
-            track_eval(&scene.objects[k].track, f, &x, &y, &a, nullptr);
+            track_eval(&scene.objects[k].track, f, &x, &y, &a);
             rotate_sprite(frame, sprites[k - 1], static_cast<int>(x), static_cast<int>(y), ftofix(a));
         }
         benchmark::DoNotOptimize(frame->line[0]);

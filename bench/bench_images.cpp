@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -82,7 +81,7 @@ Scene make_scene(int side, int placement)
     const int off = (side - s.pic) / 2;
     for (int y = 0; y < s.pic; ++y)
         std::memcpy(s.sprite->rows[off + y] + off, &s.picture[std::size_t(y) * s.pic], s.pic);
-    s.outline = rotate_outline(s.sprite);
+    s.outline = square_outline(s.sprite);
     if (placement == 0) {
         s.cx = frame_w / 2;
         s.cy = frame_h / 2;
@@ -337,25 +336,6 @@ PcxFixture& pcx_fixture()
     return fixture;
 }
 
-// load_pcx prints one line per picture; the benchmark's own report shares standard output, so
-// the lines go to /dev/null while the loop runs.
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 void BM_PcxDecode_Ours(benchmark::State& state)
 {
@@ -365,13 +345,11 @@ void BM_PcxDecode_Ours(benchmark::State& state)
         return;
     }
     Palette pal{};
-    {
-        QuietStdout quiet;
-        for (auto _ : state) {
-            Bitmap* b = load_pcx("bench/pic.pcx", &pal);
-            benchmark::DoNotOptimize(b);
-            bitmap_free(b);
-        }
+    pcx_report_pictures(0);   // the report holds standard output
+    for (auto _ : state) {
+        Bitmap* b = load_pcx("bench/pic.pcx", &pal);
+        benchmark::DoNotOptimize(b);
+        bitmap_free(b);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(fx.file.size()));
     state.SetLabel("640x480, " + std::to_string(fx.file.size()) + " bytes");

@@ -11,36 +11,16 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "anim/render.h"
 #include "driver/demo.h"
 #include "driver/display.h"
+#include "image/pcx.h"
 
 namespace {
 
-// load_pcx prints one line per picture; the report shares standard output.
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 // The generated show (0) and the reference show (1) when one is named, loaded once; a frame
 // bitmap to draw into; the dummy display for presenting.
@@ -62,7 +42,7 @@ Shows& shows()
     for (int k = 0; k < 2; ++k) {
         if (folders[k].empty())
             continue;
-        QuietStdout quiet;
+        pcx_report_pictures(0);   // the report holds standard output
         s.loaded[k] = show_load(&s.show[k], (folders[k] + "/kvl.dat").c_str(), &s.error[k]) == 1;
     }
     s.frame = bitmap_create(display_width, display_height, nullptr);

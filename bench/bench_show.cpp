@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "driver/display.h"
 #include "driver/fade.h"
 #include "driver/schedule.h"
+#include "image/pcx.h"
 
 #ifdef KVL_HAVE_ALLEGRO4
 #define ALLEGRO_NO_MAGIC_MAIN
@@ -39,24 +39,6 @@
 
 namespace {
 
-// load_pcx prints one line per picture; the report shares standard output.
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 // The renderer's helper threads on or off, whichever the benchmark needs; made outside the timed
 // loop, as the show makes them at start-up.
@@ -86,7 +68,7 @@ Shared& shared()
 {
     static Shared s;
     if (!s.loaded && s.error.empty()) {
-        QuietStdout quiet;
+        pcx_report_pictures(0);   // the report holds standard output
         s.loaded = show_load(&s.show, show_package().c_str(), &s.error) == 1;
     }
     if (s.loaded && !s.display) {
@@ -197,12 +179,9 @@ StartUpTimes start_up_once(const std::string& package)
     using ms = std::chrono::duration<double, std::milli>;
     ShowState show;
     std::string error;
+    pcx_report_pictures(0);   // the report holds standard output
     const auto t0 = std::chrono::steady_clock::now();
-    int ok;
-    {
-        QuietStdout quiet;
-        ok = show_load_live(&show, package.c_str(), &error);
-    }
+    int ok = show_load_live(&show, package.c_str(), &error);
     if (ok)
         render_start_helpers();
     const auto t1 = std::chrono::steady_clock::now();
@@ -520,7 +499,7 @@ void BM_RendererSprite_AllegroPivot(benchmark::State& state)
     std::int64_t k = 0;
     for (auto _ : state) {
         float x, y, a;
-        track_eval(&track, float(k++ % angle_keys), &x, &y, &a, nullptr);
+        track_eval(&track, float(k++ % angle_keys), &x, &y, &a);
         pivot_sprite(frame, pic, int(x) + s.side / 2, int(y) + s.side / 2, s.pic / 2, s.pic / 2, ftofix(a));
         benchmark::ClobberMemory();
     }
@@ -546,7 +525,7 @@ void BM_Stress_AllegroPivot(benchmark::State& state)
         const float f = stress_frame(i++);
         for (int o = 1; o <= stress_objects; ++o) {
             float x, y, a;
-            track_eval(&scene.animation->objects[o].track, f, &x, &y, &a, nullptr);
+            track_eval(&scene.animation->objects[o].track, f, &x, &y, &a);
             pivot_sprite(frame, pic, int(x) + stress_side / 2, int(y) + stress_side / 2, p / 2, p / 2, ftofix(a));
         }
         benchmark::ClobberMemory();

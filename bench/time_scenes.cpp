@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "driver/display.h"
+#include "image/pcx.h"
 #include "scene_draw.h"
 
 int main(int argc, char** argv)
@@ -16,13 +15,12 @@ int main(int argc, char** argv)
     ShowState show;
     std::string error;
     // The loader names each picture on standard output; the report goes there alone.
-    std::FILE* report = fdopen(dup(1), "w");
-    std::freopen("/dev/null", "w", stdout);
-    if (!report || !show_load(&show, package.c_str(), &error)) {
+    pcx_report_pictures(0);
+    if (!show_load(&show, package.c_str(), &error)) {
         std::fprintf(stderr, "time_scenes: %s\n", error.c_str());
         return 1;
     }
     show.frame = bitmap_create(display_width, display_height, nullptr);
-    std::fputs(scene_draw_report(&show, rounds).c_str(), report);
-    return std::fclose(report) == 0 ? 0 : 1;
+    std::fputs(scene_draw_report(&show, rounds).c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "anim/render.h"
 #include "anim_fixtures.h"
 #include "fuzz_common.h"
+#include "image/pcx.h"
 #include "package/package.h"
 
 namespace {
@@ -44,7 +45,8 @@ void draw(Animation* a, Bitmap* small, Bitmap* frame)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    quiet_stdout();
+    // The decoder prints a line per picture; thousands of them a second would only slow the run.
+    pcx_report_pictures(0);
     return 0;
 }
 

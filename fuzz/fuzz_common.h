@@ -26,12 +26,6 @@ inline std::string memory_file(const void* data, std::size_t size)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// The decoder prints a line per picture; thousands of them a second would only slow the run.
-inline void quiet_stdout()
-{
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-}
-
 inline bool ends_with(const char* name, const char* suffix)
 {
     const std::size_t n = std::strlen(name), k = std::strlen(suffix);

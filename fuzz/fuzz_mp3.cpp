@@ -131,7 +131,6 @@ void SDL_CloseAudio()
 
 int LLVMFuzzerInitialize(int*, char***)
 {
-    quiet_stdout();
     // A 16 kB input decodes to a few MB at most (low rates resampled to 44100 Hz, stereo).
     g_decoded.capacity = std::size_t(64) << 20;
     g_decoded.copy = new std::uint8_t[g_decoded.capacity];

@@ -9,11 +9,13 @@
 #include "check.h"
 #include "check_ani.h"
 #include "fuzz_common.h"
+#include "image/pcx.h"
 #include "package/package.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    quiet_stdout();
+    // The decoder prints a line per picture; thousands of them a second would only slow the run.
+    pcx_report_pictures(0);
     return 0;
 }
 

@@ -58,12 +58,6 @@ void read_entry(const char* name, int p, long file_size, bool offsets_ascending)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    quiet_stdout();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = memory_file(data, size);

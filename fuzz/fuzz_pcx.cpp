@@ -58,7 +58,8 @@ void turn_in_square(const Bitmap* picture, float angle)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    quiet_stdout();
+    // The decoder prints a line per picture; thousands of them a second would only slow the run.
+    pcx_report_pictures(0);
     return 0;
 }
 

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TrackKey none{};
     KeyTrack track{keys.empty() ? &none : keys.data(), static_cast<std::int32_t>(keys.size()), loop, repeat};
-    track_setup(&track, 0);
+    track_setup(&track);
     if (keys.empty()) return 0;   // evaluation needs a key
 
     const bool checked = in_domain(keys, loop);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TrackKey& last = keys.back();
     for (float t : times) {
         float x, y, angle;
-        track_eval(&track, t, &x, &y, &angle, nullptr);
+        track_eval(&track, t, &x, &y, &angle);
         if (!checked) continue;
         FUZZ_REQUIRE(std::isfinite(x) && std::isfinite(y) && std::isfinite(angle));
         if (keys.size() == 1 || (!wraps && (std::isnan(t) || t < first.frame))) require_value(first, x, y, angle);
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checked && eases_zero(keys) && !wraps)
         for (const TrackKey& k : keys) {
             float x, y, angle;
-            track_eval(&track, k.frame, &x, &y, &angle, nullptr);
+            track_eval(&track, k.frame, &x, &y, &angle);
             require_value(k, x, y, angle);
         }
     return 0;

@@ -132,6 +132,12 @@ inline Bytes from_first_sound(const Bytes& b)
     return Bytes(b.begin() + static_cast<std::ptrdiff_t>(i), b.end());
 }
 
+// Waits until SDL's disk output (use_disk_output) has written bytes more to its file at path:
+// the output has gone on taking sound from the library since the call. A test that checks
+// something did not change (no sound before play, none while paused) waits for this first, so it
+// neither passes because too little time went by nor sleeps longer than the output needs.
+inline bool wait_for_output(const std::string& path, std::uintmax_t bytes, int limit_ms);
+
 // Waits until done() holds, looking every 2 ms, for at most limit_ms; whether it came to hold.
 inline bool wait_until(const std::function<bool()>& done, int limit_ms)
 {
@@ -142,4 +148,15 @@ inline bool wait_until(const std::function<bool()>& done, int limit_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+inline bool wait_for_output(const std::string& path, std::uintmax_t bytes, int limit_ms)
+{
+    const auto written = [&path] {
+        std::error_code ec;
+        const std::uintmax_t n = std::filesystem::file_size(path, ec);
+        return ec ? 0 : n;
+    };
+    const std::uintmax_t from = written();
+    return wait_until([&] { return written() >= from + bytes; }, limit_ms);
 }

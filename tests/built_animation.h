@@ -8,6 +8,7 @@
 #include "anim/animation.h"
 #include "anim/track.h"
 #include "image/bitmap.h"
+#include "rotate_reference.h"
 
 // A key of a position track at frame f; the spline parameters are 0, as the loader leaves them.
 inline TrackKey built_key(float f, float x, float y, float angle)
@@ -56,7 +57,7 @@ struct BuiltAnimation {
         keys.push_back(std::move(object_keys));
         hidden.push_back(std::move(object_hidden));
         o.track = KeyTrack{keys.back().data(), static_cast<std::int32_t>(keys.back().size()), 0, 0};
-        track_setup(&o.track, 0);
+        track_setup(&o.track);
         objects.push_back(o);
         return o.picture;
     }
@@ -69,7 +70,7 @@ struct BuiltAnimation {
             objects[k].hidden = hidden[k].data();
             objects[k].track.keys = keys[k].data();
             if (objects[k].picture)
-                objects[k].outline = rotate_outline(objects[k].picture);
+                objects[k].outline = square_outline(objects[k].picture);
         }
         animation.object_count = static_cast<std::int32_t>(objects.size());
         animation.objects = objects.data();

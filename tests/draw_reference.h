@@ -71,7 +71,7 @@ inline void draw_animation_reference(Animation* animation, Bitmap* target, float
         if (o.hidden[n])
             continue;
         float x, y, angle;
-        track_eval(&o.track, frame, &x, &y, &angle, nullptr);
+        track_eval(&o.track, frame, &x, &y, &angle);
         constexpr float limit = 2147483648.0f;
         if (!std::isfinite(angle) || !(x > -limit && x < limit && y > -limit && y < limit))
             continue;

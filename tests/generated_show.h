@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "driver/demo.h"
+#include "image/pcx.h"
 
 // The generated package's path; empty when the build made none.
 inline std::string generated_show_package()
@@ -18,18 +18,13 @@ inline std::string generated_show_package()
     return access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
-// show_load (or show_load_live) of the generated package, with the pictures' diagnostic lines
-// kept off standard output. The animations are the caller's.
+// show_load (or show_load_live) of the generated package, with the pictures' lines turned off
+// while it loads. The animations are the caller's.
 inline int load_generated_show(ShowState* show, std::string* error, bool live = false)
 {
-    std::fflush(stdout);
-    const int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    const int reporting = pcx_report_pictures(0);
     const int loaded = live ? show_load_live(show, generated_show_package().c_str(), error)
                             : show_load(show, generated_show_package().c_str(), error);
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(null);
-    close(saved);
+    pcx_report_pictures(reporting);
     return loaded;
 }

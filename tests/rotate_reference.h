@@ -1,6 +1,7 @@
 // rotate_reference.h -- the rotated blit as a plain per-pixel loop over the set-up that
 // rotate_bitmap uses; the yardstick that tests and benchmarks hold the rotation to (same pixels,
-// and how much faster).
+// and how much faster). And the outline of a picture that is a square of its own, as tests and
+// benchmarks turn one.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -29,4 +30,10 @@ inline void rotate_bitmap_reference(Bitmap* dst, const Bitmap* src, float angle)
             if (sx >= 0 && sx < W && sy >= 0 && sy < H && src->rows[sy][sx] != 0)
                 dst->rows[t.y0 + j][t.x0 + i] = src->rows[sy][sx];
         }
+}
+
+// The outline of src as a square of its own: src is the picture, at (0, 0).
+inline RotateOutline square_outline(const Bitmap* src)
+{
+    return rotate_outline_placed(src, src->width, src->height, 0, 0);
 }

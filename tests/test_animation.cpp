@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/animation.h"
+#include "anim/render.h"
 #include "anim_fixtures.h"
 #include "fixtures.h"
 #include "package/package.h"
@@ -263,4 +264,32 @@ TEST(Animation, DamagedFilesGiveNull)
     // The same package whole loads, so each case above fails for its own damage.
     open_fixture_package({{"a.ani", good}, {"f/one.pcx", one}, {"f/two.pcx", two}});
     EXPECT_NE(load_fixture_animation("a.ani"), nullptr);
+}
+
+// The largest picture that fits turns in a square of bitmap_max_side. Laid centred on the frame
+// and turned a quarter, its one row stands as a column through the frame's middle, from top to
+// bottom and nowhere else: the turn's positions hold across the whole square.
+TEST(Animation, TheLargestPictureThatFitsLoadsAndTurns)
+{
+    const int side = animation_max_picture_side;
+    AniObject o;
+    o.name = "wide";
+    o.x = {400.0f - bitmap_max_side / 2};
+    o.y = {300.0f - bitmap_max_side / 2};
+    o.angle = {64.0f};
+    o.hidden = {0};
+    open_fixture_package({{"a.ani", ani_file("f", 1, {o})}, {"f/wide.pcx", pcx_picture(side, 1, Bytes(side, 9))}});
+    AnimationPtr a = load_fixture_animation("a.ani");
+    ASSERT_NE(a, nullptr) << animation_error();
+    ASSERT_EQ(a->objects[1].outline.width, bitmap_max_side);
+
+    Bitmap* frame = bitmap_create(800, 600, nullptr);
+    draw_animation(a.get(), frame, 0.0f);
+    for (int y = 0; y < 600; ++y) {
+        const PixelBox row = bitmap_nonzero_box(frame, PixelBox{0, y, 800, y + 1});
+        ASSERT_LT(row.left, row.right) << "row " << y << " is empty";
+        EXPECT_GE(row.left, 397) << "row " << y;
+        EXPECT_LE(row.right, 403) << "row " << y;
+    }
+    bitmap_free(frame);
 }

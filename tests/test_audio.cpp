@@ -163,8 +163,12 @@ TEST_F(Audio, OutputReceivesExactlyTheDecodedBytes)
     open_output();
     const std::uint32_t stream = create(0, mp3.c_str(), 0, 0, 0);
     ASSERT_NE(stream, 0u) << "error " << error_code();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A tenth of a second of the output running, all of it silence, and the stream still at 0.
+    ASSERT_TRUE(wait_for_output(out, kvlaudio_bytes_per_second / 10, 10000)) << "the output does not run";
     EXPECT_EQ(position(stream), 0u) << "sound before play";
+    const Bytes before_play = read_file(out);
+    EXPECT_TRUE(std::all_of(before_play.begin(), before_play.end(), [](std::uint8_t b) { return b == 0; }))
+        << "sound before play";
 
     const std::vector<double> seen = play_to_end(stream);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -416,7 +420,7 @@ TEST_F(Audio, PauseHoldsThePositionAndPlayingGoesOnFromWhereItWasMoved)
     const std::uint32_t paused_at = position(stream);
     ASSERT_GE(paused_at, kvlaudio_bytes_per_second / 2);
     ASSERT_LT(paused_at, kvlaudio_bytes_per_second * 2) << "the machine was too slow to pause in time";
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(wait_for_output(out, kvlaudio_bytes_per_second / 10, 10000)) << "the output stopped";
     EXPECT_EQ(position(stream), paused_at) << "the output took more after the pause";
 
     // On to two seconds and a half frame: the position rounds down to a whole frame.

@@ -262,7 +262,7 @@ TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)
             for (int j = 0; j + 2 < a->frame_count; ++j) {
                 if (o.hidden[j]) continue;
                 float x, y, angle;
-                track_eval(&a->objects[k].track, j + 0.5f, &x, &y, &angle, nullptr);
+                track_eval(&a->objects[k].track, j + 0.5f, &x, &y, &angle);
                 EXPECT_LT(std::fabs(x - want.mid_x[j]), 24.0f) << "object " << k << " frame " << j;
                 EXPECT_LT(std::fabs(y - want.mid_y[j]), 24.0f) << "object " << k << " frame " << j;
                 EXPECT_LT(std::fabs(angle - want.mid_angle[j]), 16.0f) << "object " << k << " frame " << j;
@@ -336,7 +336,7 @@ bool overlap(const Drawing& a, const Drawing& b)
 Vec2 tracked_point(const Scene& s, Animation* a, int slot, float frame, Vec2 point)
 {
     float x, y, angle;
-    track_eval(&a->objects[slot].track, frame, &x, &y, &angle, nullptr);
+    track_eval(&a->objects[slot].track, frame, &x, &y, &angle);
     return screen_point(s.pictures.at(s.objects[slot - 1].name), x, y, angle, point);
 }
 

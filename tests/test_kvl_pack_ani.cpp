@@ -53,10 +53,11 @@ Bytes header_only(int frames) { return ani_file("x", frames, {}); }
 
 TEST(KvlPackCheck, SoundAnimationsPassWithOnlyTheToolsOwnLine)
 {
+    // The largest picture the loader takes (10923 a side, its square 16384) passes too.
     std::string path;
     const CheckRun r = check({{"a.ani", ani_file("f", 3, {object("one", 3), object("two", 3)})},
                          {"f/one.pcx", pcx_picture(4, 3, Bytes(12, 5))},
-                         {"f/two.pcx", pcx_picture(2, 5, Bytes(10, 6))},
+                         {"f/two.pcx", pcx_picture(1, 10923, Bytes(10923, 6))},
                          {"empty.ani", header_only(0)}},
                         &path);
     EXPECT_EQ(r.status, 0);
@@ -86,9 +87,9 @@ TEST(KvlPackCheck, ReportsDamagedAnimations)
         {"short header", {{"a.ani", Bytes(12, 0)}}, {"\"a.ani\": 12 bytes, shorter than the 13-byte header"}},
         {"folder without zero byte", {{"a.ani", no_zero}}, {"\"a.ani\": folder field without its zero byte"}},
         {"one byte short", {{"a.ani", cut}, {"f/one.pcx", one}, {"f/two.pcx", two}},
-         {"\"a.ani\": 3 frames and 2 objects need 117 bytes but the entry has 116"}},
+         {"\"a.ani\": 3 frames and 2 objects need 117 bytes but the file has 116"}},
         {"more objects than records", {{"a.ani", more_objects}, {"f/one.pcx", one}, {"f/two.pcx", two}},
-         {"\"a.ani\": 3 frames and 3 objects need 169 bytes but the entry has 117"}},
+         {"\"a.ani\": 3 frames and 3 objects need 169 bytes but the file has 117"}},
         {"pictures missing and undecodable",
          {{"a.ani", good}, {"b.ani", good}, {"f/two.pcx", pcx_file(four_bit, Bytes(12, 0))}},
          {"\"a.ani\": object 1: picture \"f/one.pcx\" missing",
@@ -96,7 +97,7 @@ TEST(KvlPackCheck, ReportsDamagedAnimations)
           "\"b.ani\": object 1: picture \"f/one.pcx\" missing",
           "\"b.ani\": object 2: picture \"f/two.pcx\" cannot be decoded"}},
         {"picture too large", {{"a.ani", good}, {"f/one.pcx", one}, {"f/two.pcx", pcx_picture(10924, 1, Bytes(10924, 1))}},
-         {"\"a.ani\": object 2: picture \"f/two.pcx\" 10924x1 is too large for its squares"}},
+         {"\"a.ani\": object 2: picture \"f/two.pcx\" 10924x1 is too large for its squares (larger side at most 10923)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

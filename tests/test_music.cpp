@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "audio_fixtures.h"
+#include "sound/audio/kvlaudio.h"
 #include "sound/music.h"
 
 TEST(Music, PositionIsBytesPlayedOverBytesPerSecond)
@@ -56,7 +57,7 @@ TEST(Music, LoadFailuresGiveTheMessageAndReleaseTheLibrary)
 
 TEST(Music, APlayerMovesAndPausesTheSoundtrackInSeconds)
 {
-    use_disk_output(20);
+    const std::string out = use_disk_output(20);
     const std::string mp3 = mp3_fixture(44100, 2, 44100 * 2);
     ASSERT_EQ(music_load(mp3.c_str()), 1) << music_error();
     ASSERT_EQ(music_load_player_controls(), 1) << music_error();
@@ -71,7 +72,8 @@ TEST(Music, APlayerMovesAndPausesTheSoundtrackInSeconds)
     EXPECT_EQ(music_pause(), 1);
     const float paused_at = music_position();
     EXPECT_LT(paused_at, 2.0f) << "the machine was too slow to pause in time";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The output goes on for a tenth of a second of silence; the soundtrack stays where it paused.
+    ASSERT_TRUE(wait_for_output(out, kvlaudio_bytes_per_second / 10, 10000)) << "the output stopped";
     EXPECT_EQ(music_position(), paused_at);
     EXPECT_EQ(music_play(), 1);
     EXPECT_EQ(float(watch_position([] { return double(music_position()); }, 400, 20000).back()), 2.0f);

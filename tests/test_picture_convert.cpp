@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,9 @@ PngPicture read_png(const ByteVector& bytes)
 // One picture alone onto its palette, as kvl-pcx from-png puts it.
 std::vector<std::string> convert(const PngPicture& p, const PaletteRules& rules, IndexedPicture* out)
 {
-    std::vector<IndexedPicture> pictures;
-    std::vector<bool> kept;
-    const std::vector<std::string> problems = pictures_onto_palette({&p}, {"in.png"}, rules, &pictures, &kept);
-    if (problems.empty()) *out = pictures[0];
-    return problems;
+    const PaletteOutcome outcome = pictures_onto_palette({{&p, "in.png", false}}, 0, "its palette", rules);
+    if (outcome.problems.empty()) *out = outcome.pictures[0];
+    return outcome.problems;
 }
 
 struct Decoded {
@@ -173,34 +172,54 @@ TEST(PictureConvert, PcxToPngAndBackGivesTheSameBytes)
     EXPECT_EQ(picture_png_bytes(back), png);
 }
 
+TEST(PictureConvert, AlphaSnapsToSeeThroughOrOpaqueAtTheThreshold)
+{
+    // One row of a colour at the alphas 0, 1, 127, 128, 254 and 255, as anti-aliased edges have them.
+    const ByteVector alphas = {0, 1, 127, 128, 254, 255};
+    ByteVector px;
+    for (const std::uint8_t a : alphas) px.insert(px.end(), {0x40, 0x80, 0xc0, a});
+    const PngPicture png = read_png(make_png(6, 1, PNG_FORMAT_RGBA, px));
+    const struct {
+        int threshold;
+        const char* opaque;   // per pixel, '1' drawn
+    } cases[] = {{128, "000111"}, {1, "011111"}, {255, "000001"}, {0, "111111"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        PaletteRules rules;
+        rules.alpha_threshold = c.threshold;
+        IndexedPicture out;
+        ASSERT_EQ(convert(png, rules, &out), std::vector<std::string>{});
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(out.pixels[i] != 0, c.opaque[i] == '1') << i;
+            if (out.pixels[i] != 0) {
+                EXPECT_EQ(rgb(out.palette.colors[out.pixels[i]]), 0x4080c0u);
+            }
+        }
+    }
+    EXPECT_EQ(PaletteRules{}.alpha_threshold, 128);
+    for (const char* bad : {"", "256", "-1", "12a", "1000", " 1"}) {
+        int v = 7;
+        EXPECT_EQ(picture_alpha_threshold_read(bad, &v), 0) << bad;
+        EXPECT_EQ(v, 7);
+    }
+    int v = 0;
+    EXPECT_EQ(picture_alpha_threshold_read("255", &v), 1);
+    EXPECT_EQ(v, 255);
+}
+
 TEST(PictureConvert, RefusesWhatNoPaletteHolds)
 {
     ByteVector many;   // 20 x 15 = 300 colours
     for (int i = 0; i < 300; ++i) many.insert(many.end(), {std::uint8_t(i), std::uint8_t(i >> 8), 9});
-    ByteVector partial = rgba_pixels(false);
-    partial[3] = 128;
-    partial[7] = 1;
-    const struct {
-        const char* name;
-        ByteVector png;
-        const char* message;
-    } cases[] = {
-        {"300 colours", make_png(20, 15, PNG_FORMAT_RGB, many), "in.png: 300 colours; a picture holds at most 256"},
-        {"partly transparent", make_png(5, 3, PNG_FORMAT_RGBA, partial), "in.png: 2 pixels are partly transparent"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        IndexedPicture out;
-        const std::vector<std::string> problems = convert(read_png(c.png), {}, &out);
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_EQ(problems[0].rfind(c.message, 0), 0u) << problems[0];
-    }
+    IndexedPicture out;
+    EXPECT_EQ(convert(read_png(make_png(20, 15, PNG_FORMAT_RGB, many)), {}, &out),
+              std::vector<std::string>{"in.png: uses 300 colours; 255 indices are free in its palette; add --reduce, "
+                                       "or repaint it with at most 255 colours"});
     // 255 colours and the see-through one fit.
     ByteVector fits(many.begin(), many.begin() + 3 * 255);
     fits.insert(fits.end(), {0, 0, 0});
     PaletteRules black;
     black.has_zero = true;
-    IndexedPicture out;
     EXPECT_EQ(convert(read_png(make_png(16, 16, PNG_FORMAT_RGB, fits)), black, &out), std::vector<std::string>{});
     std::string error;
     PngPicture p;
@@ -233,19 +252,173 @@ TEST(PictureConvert, PicturesOfOneFolderShareOnePalette)
     std::reverse(reordered.palette.begin() + 1, reordered.palette.end());
     for (std::uint8_t& v : reordered.pixels) v = v == 0 ? 0 : static_cast<std::uint8_t>(256 - v);
 
-    std::vector<IndexedPicture> out;
-    std::vector<bool> kept;
-    const auto problems = pictures_onto_palette({&png_a, &repaint, &png_b, &reordered}, {"a", "r", "b", "o"}, {}, &out, &kept);
-    ASSERT_EQ(problems, std::vector<std::string>{});
-    EXPECT_EQ(kept, (std::vector<bool>{true, false, true, false}));
-    for (const IndexedPicture& p : out)
+    const PaletteOutcome o = pictures_onto_palette(
+        {{&png_a, "a", false}, {&repaint, "r", false}, {&png_b, "b", false}, {&reordered, "o", false}}, -1,
+        "its palette", {});
+    ASSERT_EQ(o.problems, std::vector<std::string>{});
+    EXPECT_EQ(o.kept, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(o.source, 0);
+    for (const IndexedPicture& p : o.pictures)
         for (int k = 0; k < 256; ++k)
             if (k != 4) {
                 ASSERT_EQ(rgb(p.palette.colors[k]), rgb(shared.colors[k])) << k;
             }
     // Index 4 is the lowest one no picture used: the new colour takes it.
-    EXPECT_EQ(rgb(out[0].palette.colors[4]), 0xAB0000u | (rgb(shared.colors[3]) & 0xFFFF));
-    EXPECT_EQ(out[1].pixels, (ByteVector{0, 1, 2, 3, 4, 0, 2, 2}));
-    EXPECT_EQ(out[2].pixels, b_pixels);
-    EXPECT_EQ(out[3].pixels, a_pixels);
+    EXPECT_EQ(rgb(o.pictures[0].palette.colors[4]), 0xAB0000u | (rgb(shared.colors[3]) & 0xFFFF));
+    EXPECT_EQ(o.pictures[1].pixels, (ByteVector{0, 1, 2, 3, 4, 0, 2, 2}));
+    EXPECT_EQ(o.pictures[2].pixels, b_pixels);
+    EXPECT_EQ(o.pictures[3].pixels, a_pixels);
+}
+
+namespace {
+
+// The palette of a folder whose picture "body" uses the indices 1 to used: colour k is
+// (k, 7k, 13k) mod 256, no two alike.
+Palette folder_palette()
+{
+    Palette p{};
+    for (int k = 0; k < 256; ++k) p.colors[k] = {std::uint8_t(k), std::uint8_t(k * 7), std::uint8_t(k * 13), 0};
+    return p;
+}
+
+PngPicture body_using(int used)
+{
+    ByteVector pixels;
+    for (int k = 1; k <= used; ++k) pixels.push_back(std::uint8_t(k));
+    return picture_as_png({used, 1, pixels, folder_palette()});
+}
+
+// An RGBA picture, 20 pixels a row, of the colours given, one pixel each.
+PngPicture rgba_picture(const std::vector<std::uint32_t>& colours)
+{
+    PngPicture p;
+    p.width = 20;
+    p.height = int(colours.size() + 19) / 20;
+    for (int i = 0; i < p.width * p.height; ++i) {
+        const std::uint32_t c = colours[std::size_t(i) % colours.size()];
+        p.pixels.insert(p.pixels.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 255});
+    }
+    return p;
+}
+
+// count colours (i, 255 - i, blue) for i from first: none is in folder_palette, since 8i is never 255 mod 256.
+std::vector<std::uint32_t> new_colours(int count, int blue, int first = 0)
+{
+    std::vector<std::uint32_t> out;
+    for (int i = first; i < first + count; ++i) out.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(blue));
+    return out;
+}
+
+}  // namespace
+
+TEST(PictureConvert, TooManyColoursGiveTheNumbersAndTheFix)
+{
+    const PngPicture body = body_using(127);   // 128 indices stay free
+    std::vector<std::uint32_t> mixed = new_colours(150, 77);
+    for (int k = 1; k <= 50; ++k) mixed.push_back(rgb(folder_palette().colors[k]));
+    const PngPicture hand = rgba_picture(new_colours(200, 77)), some_known = rgba_picture(mixed),
+                     just_fits = rgba_picture(new_colours(128, 77)), a = rgba_picture(new_colours(100, 10)),
+                     b = rgba_picture(new_colours(80, 20));
+    const struct {
+        const char* name;
+        std::vector<PaletteInput> inputs;
+        int from;
+        std::string problem;   // empty: it fits
+    } cases[] = {
+        {"200 new colours", {{&body, "body.png"}, {&hand, "hand.png"}}, -1,
+         "hand.png: uses 200 colours; 128 indices are free in baba4's palette; add --reduce, or repaint it with at "
+         "most 128 colours"},
+        {"50 of 200 in the palette", {{&body, "body.png"}, {&some_known, "hand.png"}}, -1,
+         "hand.png: uses 200 colours, 150 of them not in baba4's palette; 128 indices are free in it; add --reduce, "
+         "or repaint it with at most 128 colours that the palette lacks"},
+        {"128 new colours fit", {{&body, "body.png"}, {&just_fits, "hand.png"}}, -1, ""},
+        {"two that fit alone but not together", {{&body, "body.png"}, {&a, "a.png"}, {&b, "b.png"}}, -1,
+         "a.png, b.png: 180 colours that baba4's palette lacks between them (100, 80); 128 indices are free in it; "
+         "add --reduce, or repaint them with at most 128 such colours in all"},
+        {"the palette of a PCX as it is", {{&body, "baba4/gash88.pcx", true}, {&just_fits, "hand.png"}}, 0,
+         "hand.png: uses 128 colours, none of them in baba4's palette, which is that of baba4/gash88.pcx as it is and "
+         "takes no new colour; add --reduce to draw it in the palette's colours, or make baba4/gash88.pcx a PNG "
+         "(kvl-pcx to-png) so that the palette can take new ones"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaletteOutcome o = pictures_onto_palette(c.inputs, c.from, "baba4's palette", {});
+        EXPECT_EQ(o.problems, c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem});
+    }
+}
+
+TEST(PictureConvert, ReductionSharesTheFreeIndicesAndLeavesWhatFits)
+{
+    // 128 free indices; a and b bring 100 new colours each, known only colours the palette has.
+    const PngPicture body = body_using(127);
+    const PngPicture a = rgba_picture(new_colours(100, 10)), b = rgba_picture(new_colours(100, 200, 100));
+    std::vector<std::uint32_t> palette_colours;
+    for (int k = 1; k <= 30; ++k) palette_colours.push_back(rgb(folder_palette().colors[k]));
+    const PngPicture known = rgba_picture(palette_colours);
+    PaletteRules rules;
+    rules.reduce = true;
+    const PaletteOutcome o = pictures_onto_palette(
+        {{&body, "body.png"}, {&a, "a.png"}, {&known, "known.png"}, {&b, "b.png"}}, -1, "baba4's palette", rules);
+    ASSERT_EQ(o.problems, std::vector<std::string>{});
+    ASSERT_EQ(o.notes.size(), 2u);
+    EXPECT_EQ(o.notes[0].rfind("a.png: 100 colours reduced to ", 0), 0u) << o.notes[0];
+    EXPECT_EQ(o.notes[1].rfind("b.png: 100 colours reduced to ", 0), 0u) << o.notes[1];
+    EXPECT_EQ(o.pictures[0].pixels, body.pixels);
+    for (int k = 1; k <= 127; ++k) ASSERT_EQ(rgb(o.palette.colors[k]), rgb(folder_palette().colors[k])) << k;
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(o.pictures[2].pixels[i], i + 1) << i;   // never reduced
+    // Each of a and b gets a fair part of the free indices, not what the other left over, and
+    // every pixel stays near its colour.
+    for (const std::size_t i : {1u, 3u}) {
+        SCOPED_TRACE(i);
+        std::set<int> own;
+        const PngPicture& p = i == 1 ? a : b;
+        for (std::size_t k = 0; k < o.pictures[i].pixels.size(); ++k) {
+            const int index = o.pictures[i].pixels[k];
+            if (index >= 128) own.insert(index);
+            const PaletteEntry& got = o.palette.colors[index];
+            const std::uint8_t* want = &p.pixels[k * 4];
+            ASSERT_LE(std::abs(got.red - want[0]) + std::abs(got.green - want[1]) + std::abs(got.blue - want[2]), 12) << k;
+        }
+        EXPECT_GE(own.size(), 40u);
+    }
+}
+
+TEST(PictureConvert, ReductionOntoAFixedPaletteDithersOnlyWhenAsked)
+{
+    // A PCX whose palette holds 8 greys, packed as it is, and a grey ramp painted in 128 levels.
+    Palette greys{};
+    for (int k = 0; k < 256; ++k) greys.colors[k] = {std::uint8_t(k % 8 * 36), std::uint8_t(k % 8 * 36), std::uint8_t(k % 8 * 36), 0};
+    const PngPicture pcx = picture_as_png({2, 1, {1, 2}, greys});
+    PngPicture ramp;
+    ramp.width = 128;
+    ramp.height = 16;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 128; ++x) ramp.pixels.insert(ramp.pixels.end(), {std::uint8_t(x * 2), std::uint8_t(x * 2), std::uint8_t(x * 2), 255});
+    double block_error[2] = {};   // plain, dithered: mean difference of 8 x 8 block averages
+    for (const bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        PaletteRules rules;
+        rules.reduce = true;
+        rules.dither = dither;
+        const PaletteOutcome o = pictures_onto_palette({{&pcx, "g.pcx", true}, {&ramp, "ramp.png"}}, 0, "g's palette", rules);
+        ASSERT_EQ(o.problems, std::vector<std::string>{});
+        EXPECT_TRUE(o.pictures[0].pixels.empty());
+        for (int k = 0; k < 256; ++k) ASSERT_EQ(rgb(o.palette.colors[k]), rgb(greys.colors[k])) << k;
+        const ByteVector& px = o.pictures[1].pixels;
+        for (int by = 0; by < 2; ++by)
+            for (int bx = 0; bx < 16; ++bx) {
+                double got = 0, want = 0;
+                for (int y = by * 8; y < by * 8 + 8; ++y)
+                    for (int x = bx * 8; x < bx * 8 + 8; ++x) {
+                        const int grey = o.palette.colors[px[std::size_t(y) * 128 + x]].red;
+                        if (!dither) {
+                            ASSERT_LT(std::abs(grey - x * 2), 36) << x;   // a grey next to it
+                        }
+                        got += grey;
+                        want += x * 2;
+                    }
+                block_error[dither] += std::abs(got - want) / 64 / 32;
+            }
+    }
+    EXPECT_LT(block_error[1] * 2, block_error[0]) << block_error[0] << " " << block_error[1];
 }

@@ -255,19 +255,35 @@ float last_pass_below(float t)
     return grid_time(k, 60.0);
 }
 
-// What the show displays at t: animation, the row's times and frames, and the palette factor.
+// A still the show displays at t, with the palette factor it has there.
 struct StillCase {
-    float  t;
+    float t;
+    float factor;
+};
+
+// What the schedule table says of time t, read straight from it: the row that holds t, whose
+// animation runs linearly from the row's frame to the next row's (the same animation) or to the
+// small show's frame count (another animation).
+struct ScheduledStill {
     int    animation;
     double row_start, row_end;
     float  frame_start, frame_end;
-    float  factor;
 };
 
-float expected_frame(const StillCase& c)
+ScheduledStill scheduled(float t)
 {
-    const float p = static_cast<float>((double(c.t) - c.row_start) / (c.row_end - c.row_start));
-    return static_cast<float>(c.frame_start + (double(c.frame_end) - c.frame_start) * p);
+    int r = 0;
+    while (r + 2 < schedule_row_count && show_schedule[r + 1].time <= t) ++r;
+    const ScheduleEntry& row = show_schedule[r];
+    const ScheduleEntry& next = show_schedule[r + 1];
+    return {row.animation, row.time, next.time, row.frame,
+            next.animation == row.animation ? next.frame : float(show_frames)};
+}
+
+float expected_frame(float t, const ScheduledStill& s)
+{
+    const float p = static_cast<float>((double(t) - s.row_start) / (s.row_end - s.row_start));
+    return static_cast<float>(s.frame_start + (double(s.frame_end) - s.frame_start) * p);
 }
 
 void check_stills(const std::vector<StillCase>& cases)
@@ -276,12 +292,13 @@ void check_stills(const std::vector<StillCase>& cases)
     Bitmap* expected = bitmap_create(display_width, display_height, nullptr);
     for (const StillCase& c : cases) {
         SCOPED_TRACE("t = " + format_time(c.t));
+        const ScheduledStill s = scheduled(c.t);
         const std::string out = fixture_path("still.png");
         const RunResult r = run_tool({"still", format_time(c.t), out, "--package", fixture_package()});
         ASSERT_EQ(r.status, 0) << r.err;
         std::memset(expected->pixels, 0, std::size_t(display_width) * display_height);
-        draw_animation(show.animations[c.animation], expected, expected_frame(c));
-        expect_indexed_png(out, expected->pixels, scaled_palette(show.animations[c.animation], c.factor));
+        draw_animation(show.animations[s.animation], expected, expected_frame(c.t, s));
+        expect_indexed_png(out, expected->pixels, scaled_palette(show.animations[s.animation], c.factor));
         unlink(out.c_str());
     }
     bitmap_free(expected);
@@ -322,63 +339,50 @@ TEST(RenderTool, StillsOfTheOpeningScene)
     // Inside the opening window the factor follows t; after it the palette keeps the factor of
     // the last pass before 2 s, slightly below 1, until the next scene change.
     check_stills({
-        {0.0f, 0, 0, 11, 0, 11, opening(0.0f)},
-        {1.0f, 0, 0, 11, 0, 11, 0.5f},
-        {1.2345f, 0, 0, 11, 0, 11, opening(1.2345f)},
-        {last_pass_below(2.0f), 0, 0, 11, 0, 11, fanclub_kept},
-        {2.0f, 0, 0, 11, 0, 11, fanclub_kept},
-        {5.5f, 0, 0, 11, 0, 11, fanclub_kept},
-        {11.0f, 0, 11, 19, 11, show_frames, fanclub_kept},
-        {15.0f, 0, 11, 19, 11, show_frames, fanclub_kept},
+        {0.0f, opening(0.0f)},
+        {1.0f, 0.5f},
+        {1.2345f, opening(1.2345f)},
+        {last_pass_below(2.0f), fanclub_kept},
+        {2.0f, fanclub_kept},
+        {5.5f, fanclub_kept},
+        {11.0f, fanclub_kept},
+        {15.0f, fanclub_kept},
     });
 }
 
 TEST(RenderTool, StillsAtEveryRowAndSceneChangeOfTheMiddle)
 {
-    // Each row at its start (the scene changes among them) and at its middle.
-    check_stills({
-        {19.0f, 1, 19, 21, 0, 4, 1.0f},      {20.0f, 1, 19, 21, 0, 4, 1.0f},
-        {21.0f, 1, 21, 26, 4, 10, 1.0f},     {23.5f, 1, 21, 26, 4, 10, 1.0f},
-        {26.0f, 1, 26, 33, 10, show_frames, 1.0f},   {29.5f, 1, 26, 33, 10, show_frames, 1.0f},
-        {33.0f, 2, 33, 53, 0, 23, 1.0f},     {43.0f, 2, 33, 53, 0, 23, 1.0f},
-        {53.0f, 2, 53, 55, 23, show_frames, 1.0f},   {54.0f, 2, 53, 55, 23, show_frames, 1.0f},
-        {55.0f, 3, 55, 71, 0, 23, 1.0f},     {63.0f, 3, 55, 71, 0, 23, 1.0f},
-        {71.0f, 3, 71, 73, 23, show_frames, 1.0f},   {72.0f, 3, 71, 73, 23, show_frames, 1.0f},
-        {73.0f, 4, 73, 87, 0, 23, 1.0f},     {80.0f, 4, 73, 87, 0, 23, 1.0f},
-        {87.0f, 4, 87, 89, 23, show_frames, 1.0f},   {88.0f, 4, 87, 89, 23, show_frames, 1.0f},
-        {89.0f, 5, 89, 102, 0, 23, 1.0f},    {100.0f, 5, 89, 102, 0, 23, 1.0f},
-        {102.0f, 5, 102, 104, 23, show_frames, 1.0f}, {103.0f, 5, 102, 104, 23, show_frames, 1.0f},
-        {104.0f, 6, 104, 116, 0, 23, 1.0f},  {110.0f, 6, 104, 116, 0, 23, 1.0f},
-        {116.0f, 6, 116, 118, 23, show_frames, 1.0f}, {117.0f, 6, 116, 118, 23, show_frames, 1.0f},
-        {118.0f, 7, 118, 128, 0, 21, 1.0f},  {123.0f, 7, 118, 128, 0, 21, 1.0f},
-        {128.0f, 7, 128, 130, 21, show_frames, 1.0f}, {129.0f, 7, 128, 130, 21, show_frames, 1.0f},
-        {130.0f, 8, 130, 140, 0, 23, 1.0f},  {135.0f, 8, 130, 140, 0, 23, 1.0f},
-        {140.0f, 8, 140, 142, 23, show_frames, 1.0f}, {141.0f, 8, 140, 142, 23, show_frames, 1.0f},
-        {142.0f, 9, 142, 145, 0, 7, 1.0f},   {143.5f, 9, 142, 145, 0, 7, 1.0f},
-        {145.0f, 9, 145, 150, 7, show_frames, 1.0f}, {147.5f, 9, 145, 150, 7, show_frames, 1.0f},
-    });
+    // Each row of the middle scenes at its start (the scene changes among them) and at its middle.
+    std::vector<StillCase> cases;
+    for (int r = 0; show_schedule[r].time < 150.0f; ++r)
+        if (show_schedule[r].time >= 19.0f) {
+            cases.push_back({show_schedule[r].time, 1.0f});
+            cases.push_back({(show_schedule[r].time + show_schedule[r + 1].time) / 2, 1.0f});
+        }
+    ASSERT_EQ(cases.size(), 38u);
+    check_stills(cases);
 }
 
 TEST(RenderTool, StillsOfTheClosingScenesAndTheirFades)
 {
     const float before_164 = last_pass_below(164.0f);
     check_stills({
-        {150.0f, 10, 150, 153, 0, 4, 1.0f},
-        {151.5f, 10, 150, 153, 0, 4, 1.0f},
-        {153.0f, 10, 153, 164, 4, show_frames, 1.0f},
-        {158.5f, 10, 153, 164, 4, show_frames, 1.0f},
-        {162.0f, 10, 153, 164, 4, show_frames, 1.0f},   // the window opens only above 162
-        {162.5f, 10, 153, 164, 4, show_frames, konec_out(162.5f)},
-        {163.0f, 10, 153, 164, 4, show_frames, 0.5f},
-        {163.01f, 10, 153, 164, 4, show_frames, konec_out(163.01f)},
-        {before_164, 10, 153, 164, 4, show_frames, konec_out(before_164)},
-        {164.0f, 11, 164, 165, 0, 1, 0.0f},   // loaded black at the scene change
-        {164.5f, 11, 164, 165, 0, 1, 0.5f},
-        {165.0f, 11, 165, 170, 1, show_frames, roruve_kept},
-        {167.5f, 11, 165, 170, 1, show_frames, roruve_kept},
-        {169.0f, 11, 165, 170, 1, show_frames, roruve_kept},
-        {169.5f, 11, 165, 170, 1, show_frames, 0.5f},
-        {169.95f, 11, 165, 170, 1, show_frames, roruve_out(169.95f)},
+        {150.0f, 1.0f},
+        {151.5f, 1.0f},
+        {153.0f, 1.0f},
+        {158.5f, 1.0f},
+        {162.0f, 1.0f},   // the window opens only above 162
+        {162.5f, konec_out(162.5f)},
+        {163.0f, 0.5f},
+        {163.01f, konec_out(163.01f)},
+        {before_164, konec_out(before_164)},
+        {164.0f, 0.0f},   // loaded black at the scene change
+        {164.5f, 0.5f},
+        {165.0f, roruve_kept},
+        {167.5f, roruve_kept},
+        {169.0f, roruve_kept},
+        {169.5f, 0.5f},
+        {169.95f, roruve_out(169.95f)},
     });
 }
 

@@ -173,7 +173,7 @@ TEST(Rotate, OutlineStripsHoldEveryPixelOnce)
                 for (int x = 0; x < w; ++x)
                     if (int(rng() % 4) < fill)
                         b->rows[y][x] = std::uint8_t(1 + rng() % 255);
-        const RotateOutline o = rotate_outline(b);
+        const RotateOutline o = square_outline(b);
         ASSERT_LE(o.strip_count, rotate_max_strips);
         for (int s = 0; s + 1 < o.strip_count; ++s)
             ASSERT_LE(o.strips[s].bottom, o.strips[s + 1].top) << "round " << round;

@@ -142,7 +142,7 @@ TEST(RunningOrderText, AShowFolderKeepsTheOrderAsShowJson)
     EXPECT_EQ(std::string(files[0].data.begin(), files[0].data.end()).rfind("{\n  \"format\": 1,\n", 0), 0u);
 
     ShowFolderBuild build;
-    const std::vector<std::string> problems = show_folder_to_package("my", files, &build);
+    const std::vector<std::string> problems = show_folder_to_package("my", files, {}, &build);
     ASSERT_TRUE(problems.empty()) << problems[0];
     ASSERT_EQ(build.entries.size(), 2u);
     EXPECT_EQ(build.entries[0].name, "show.run");
@@ -154,7 +154,7 @@ TEST(RunningOrderText, AShowFolderKeepsTheOrderAsShowJson)
     // A text that is no sound order is a problem of the folder; an animation that would take the
     // file name is refused on the way out.
     const std::string bad = "{\"format\": 1, \"rows\": [[1, \"a.ani\", 0], [5, null, 0]], \"end\": 4}";
-    const std::vector<std::string> found = show_folder_to_package("my", {{"show.json", {bad.begin(), bad.end()}}}, &build);
+    const std::vector<std::string> found = show_folder_to_package("my", {{"show.json", {bad.begin(), bad.end()}}}, {}, &build);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], "my/show.json:1: rows[0]: the first row must be at 0 s, where the show starts, not at 1 s");
     EXPECT_EQ(show_folder_from_package({{"show.ani", ani_file("f", 1, {})}}, &files, &error), 0);

@@ -35,11 +35,11 @@ struct Track {
         track.loop = loop;
         track.repeat = repeat;
     }
-    void setup() { track_setup(&track, 0); }
+    void setup() { track_setup(&track); }
     float eval(float time)
     {
         float x = -1, y = -1, a = -1;
-        track_eval(&track, time, &x, &y, &a, nullptr);
+        track_eval(&track, time, &x, &y, &a);
         if (!std::isnan(x)) {
             EXPECT_FLOAT_EQ(y, 2 * x + 1) << "time " << time;
             EXPECT_EQ(a, -x) << "time " << time;
@@ -223,18 +223,15 @@ TEST(Track, RepeatAndLoopWrapTheTime)
     EXPECT_FLOAT_EQ(shifted.eval(7), 20);
 }
 
-TEST(Track, EvaluationLeavesTrackAndMatrixAlone)
+TEST(Track, EvaluationLeavesTheTrackAlone)
 {
     Track t({0, 10, 40, 5});
     t.keys[2].tension = 0.3f;
     t.setup();
     const std::vector<TrackKey> before = t.keys;
-    float matrix[16];
-    for (float& m : matrix) m = 123;
     float x, y, a;
     for (float time : {-1.0f, 0.3f, 1.0f, 2.7f, 3.0f, 9.0f}) {
-        track_eval(&t.track, time, &x, &y, &a, matrix);
+        track_eval(&t.track, time, &x, &y, &a);
         EXPECT_EQ(std::memcmp(before.data(), t.keys.data(), sizeof(TrackKey) * before.size()), 0);
     }
-    for (float m : matrix) EXPECT_EQ(m, 123);
 }

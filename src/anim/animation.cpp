@@ -69,12 +69,10 @@ bool load_object(FILE* f, FILE* pictures, const char* folder, AnimObject& o, Pal
         return fail("picture " + picture_name +
                     (package_find(picture_name.c_str()) < 0 ? " is missing" : " cannot be decoded"));
 
-    const int w = picture->width, h = picture->height;
-    const int s = animation_square_side(w, h);
     o.picture = picture;
     o.picture_offset = package_entry_offset(picture_name.c_str());
-    // A picture beyond two thirds of the largest bitmap side has no square to turn in.
-    if (s > bitmap_max_side) return fail("picture " + picture_name + " is too large");
+    if (!animation_picture_fits(picture->width, picture->height))
+        return fail("picture " + picture_name + " is too large");
     if (decode) set_outline(o);
     return true;
 }
@@ -103,7 +101,7 @@ void build_track(AnimObject& o, int frames)
         key.value[2] = o.angle[j];
         key.frame = static_cast<float>(j);
     }
-    track_setup(&o.track, 0);
+    track_setup(&o.track);
 }
 
 // Everything after the stream is open. False on any damage; what was allocated stays in *a for

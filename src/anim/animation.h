@@ -35,13 +35,24 @@ inline std::string ani_picture_name(const std::string& folder, const std::string
 
 // The side of the square a w x h picture turns in: one and a half times its larger side, so it
 // turns without losing a corner; the picture sits centred, at ((side - w) / 2, (side - h) / 2),
-// and the rest of the square is 0 (it is never stored). A picture whose square would pass
-// bitmap_max_side cannot be loaded.
+// and the rest of the square is 0 (it is never stored).
 constexpr int animation_square_side(int w, int h)
 {
     const int m = w > h ? w : h;
     return m + m / 2;
 }
+
+// The one rule for a picture's size: its square is turned as a bitmap of its own, so it may be no
+// larger than a bitmap may be (bitmap_max_side), which keeps the turn's 16.16 fixed-point source
+// positions (rotate_setup) far inside 32 bits. The loader refuses a picture that breaks it, and
+// kvl-pack check reports one. The largest side that keeps to it is 10923 (its square is 16384).
+constexpr bool animation_picture_fits(int w, int h)
+{
+    return animation_square_side(w, h) <= bitmap_max_side;
+}
+constexpr int animation_max_picture_side = (2 * bitmap_max_side + 1) / 3;
+static_assert(animation_picture_fits(animation_max_picture_side, 1) &&
+              !animation_picture_fits(animation_max_picture_side + 1, 1));
 
 // One cut-out object: its picture, per-frame values and key track.
 struct AnimObject {
@@ -52,9 +63,9 @@ struct AnimObject {
                               // are, found once by the loader
     std::uint8_t* hidden;     // frame_count bytes, nonzero = not drawn in that frame
     std::int32_t  picture_offset;   // where its picture's entry starts in the package file
-    std::int32_t  aux0;
-    std::int32_t  aux1;
-    float*        x;          // frame_count + 1 floats, the last 0
+    std::int32_t  aux0;       // the record's two 16-bit values, kept as the file holds them;
+    std::int32_t  aux1;       // nothing reads them
+    float*        x;          // frame_count + 1 floats, the last 0; the track's keys come from them
     float*        y;
     float*        angle;
 };
@@ -68,8 +79,8 @@ struct Animation {
 
 // Loads the .ani entry entry_name from the open package, with every object's picture. Null when
 // the entry is absent, shorter than its header and records say, has a folder field without its
-// zero byte, or names a picture that is missing, cannot be decoded or is too large for its
-// square; nothing is left allocated then.
+// zero byte, or names a picture that is missing, cannot be decoded or does not fit
+// (animation_picture_fits); nothing is left allocated then.
 Animation* load_animation(const char* entry_name);
 
 // load_animation with every picture read through but not stored (load_pcx_through): the same

@@ -286,7 +286,7 @@ void place_and_draw(Animation* animation, float frame, Batch& b, Draw draw)
         AnimObject& o = animation->objects[j];
         if (o.hidden[n]) continue;
         float x, y, angle;
-        track_eval(&o.track, frame, &x, &y, &angle, nullptr);
+        track_eval(&o.track, frame, &x, &y, &angle);
         std::int32_t px, py;
         if (!std::isfinite(angle) || !pixel_position(x, y, &px, &py)) continue;
         b.placements[b.count++] = rotate_place(o.picture, &o.outline, angle, px, py);

@@ -112,8 +112,7 @@ void last_key_tangent(TrackKey* ka, TrackKey* kb, TrackKey* kl)
 
 }  // namespace
 
-// Only position tracks are built in this system, so rotation selects nothing.
-void track_setup(KeyTrack* track, [[maybe_unused]] int rotation)
+void track_setup(KeyTrack* track)
 {
     make_current(track);
     const int n = g_current.key_count;
@@ -138,8 +137,7 @@ void track_setup(KeyTrack* track, [[maybe_unused]] int rotation)
     }
 }
 
-void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle,
-                [[maybe_unused]] float* matrix)
+void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle)
 {
     make_current(track);
     const TrackKey* keys = g_current.keys;

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-// One key. Only value, the tangents, frame, the spline parameters and the ease values are used by
-// position tracks; rot0-rot3 belong to rotation keys and stay 0 here.
+// One key. Position tracks use value, the tangents, frame, the spline parameters and the ease
+// values; rot0-rot3 stay in the key's 22-float layout for rotation keys, never built here: 0.
 struct TrackKey {
     float rot0;
     float value[3];        // x, y, angle
@@ -21,6 +21,8 @@ struct TrackKey {
 };
 static_assert(sizeof(TrackKey) == 22 * sizeof(float));
 
+// A track of keys. The loader leaves loop and repeat 0; set-up and evaluation honour both, as
+// the track's record defines them.
 struct KeyTrack {
     TrackKey*    keys;
     std::int32_t key_count;
@@ -28,13 +30,11 @@ struct KeyTrack {
     std::int32_t repeat;   // nonzero: time wrap only
 };
 
-// Computes the in and out tangents of the track's keys (rotation 0: position track; no other
-// kind is built). Makes the track the calling thread's current track: each thread serves one
+// Computes the in and out tangents of the track's keys (a position track, the only kind this
+// system builds). Makes the track the calling thread's current track: each thread serves one
 // track at a time, so several threads may set up or evaluate different tracks at once.
-void track_setup(KeyTrack* track, int rotation);
+void track_setup(KeyTrack* track);
 
-// Writes the track's x, y and angle at time (in frames), in that order. matrix is always null
-// here and is never written. Makes the track the calling thread's current track (see
-// track_setup).
-// The track must hold at least one key.
-void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle, float* matrix);
+// Writes the track's x, y and angle at time (in frames), in that order. Makes the track the
+// calling thread's current track (see track_setup). The track must hold at least one key.
+void track_eval(const KeyTrack* track, float time, float* x, float* y, float* angle);

@@ -91,7 +91,7 @@ bool read_header(FILE* f, std::uint8_t (&header)[pcx_header_size], Layout* layou
            layout->height <= bitmap_max_side;
 }
 
-// pcx_read, storing the pixels or not (pcx_read_through).
+// pcx_read, storing the pixels or not (read through).
 Bitmap* read_picture(FILE* f, Palette* palette_out, bool store)
 {
     std::uint8_t header[pcx_header_size];
@@ -153,11 +153,6 @@ Bitmap* pcx_read(FILE* f, Palette* palette_out)
     return read_picture(f, palette_out, true);
 }
 
-Bitmap* pcx_read_through(FILE* f, Palette* palette_out)
-{
-    return read_picture(f, palette_out, false);
-}
-
 bool pcx_decode_into(FILE* f, Bitmap* bmp)
 {
     std::uint8_t header[pcx_header_size];
@@ -184,9 +179,11 @@ namespace {
 bool g_report_pictures = true;
 }  // namespace
 
-void pcx_report_pictures(int on)
+int pcx_report_pictures(int on)
 {
+    const int was = g_report_pictures ? 1 : 0;
     g_report_pictures = on != 0;
+    return was;
 }
 
 namespace {

@@ -24,21 +24,21 @@ constexpr int pcx_palette_marker = 12;
 // the end of the package file; a 256-colour palette cut short there sets only its whole colours.
 Bitmap* load_pcx(const char* entry_name, Palette* palette_out);
 
-// Whether load_pcx prints its line per picture: on from the start, as the show wants it; tools
-// that keep standard output for their own results turn it off.
-void pcx_report_pictures(int on);
+// Whether load_pcx prints its line per picture: on from the start, as the show wants it; tools,
+// tests and benchmarks that keep standard output for their own results turn it off. Returns the
+// setting it replaces, to be put back. Called while no other thread loads pictures.
+int pcx_report_pictures(int on);
 
 // The same decoding from an open stream, from its position on, with nothing printed: for the
 // tools that read picture files of their own. The marker is searched up to the end of the stream;
 // the caller keeps the stream.
 Bitmap* pcx_read(FILE* stream, Palette* palette_out);
 
-// load_pcx and pcx_read that read the picture through -- the same checks, the same palette, the
-// same line printed, the same failures -- without storing its pixels: the bitmap they return has
-// its pixels unset (bitmap_create_unset), for pcx_decode_into to fill later. A picture's pixels
-// can so be decoded after the program has started, while every fault is still found at once.
+// load_pcx that reads the picture through -- the same checks, the same palette, the same line
+// printed, the same failures -- without storing its pixels: the bitmap it returns has its pixels
+// unset (bitmap_create_unset), for pcx_decode_into to fill later. A picture's pixels can so be
+// decoded after the program has started, while every fault is still found at once.
 Bitmap* load_pcx_through(const char* entry_name, Palette* palette_out);
-Bitmap* pcx_read_through(FILE* stream, Palette* palette_out);
 
 // load_pcx and load_pcx_through reading through package, a stream over the package file that the
 // caller keeps (the stream is moved to the entry): for a caller that reads many pictures, which

@@ -333,11 +333,6 @@ void rotate_bitmap(Bitmap* dst, const Bitmap* src, float angle)
     std::memset(out + (t.y0 + t.h) * DW, 0, std::size_t(DH - t.y0 - t.h) * std::size_t(DW));
 }
 
-RotateOutline rotate_outline(const Bitmap* src)
-{
-    return rotate_outline_placed(src, src->width, src->height, 0, 0);
-}
-
 RotateOutline rotate_outline_placed(const Bitmap* picture, std::int32_t width, std::int32_t height,
                                     std::int32_t x, std::int32_t y)
 {

@@ -43,9 +43,6 @@ struct RotateOutline {
     PixelBox     strips[rotate_max_strips];    // disjoint rows, top to bottom, none empty
 };
 
-// The outline of src as a square of its own: src is the picture, at (0, 0).
-RotateOutline rotate_outline(const Bitmap* src);
-
 // The outline of a width x height square that holds picture with its top-left corner at (x, y)
 // (the picture lies wholly inside the square) and 0 everywhere else.
 RotateOutline rotate_outline_placed(const Bitmap* picture, std::int32_t width, std::int32_t height,

@@ -16,7 +16,7 @@
 inline constexpr const char running_order_entry[] = "show.run";
 
 // Caps of one running order. The entry's reader checks its counts against them before it
-// allocates anything, so no entry asks for more than about 30 kB, and every pass looks at each row
+// allocates anything, so no entry asks for more than about 20 kB, and every pass looks at each row
 // and fade window at most once: 1024 rows (the closing row included) are over 1000 scenes, and 64
 // fade windows are far more than a show fades.
 constexpr int running_order_max_rows = 1024;
@@ -105,8 +105,8 @@ std::vector<RunningOrderFinding> running_order_problems(const RunningOrder& orde
 // A finding as one line: "FIELD: TEXT", or "\"ENTRY\": TEXT", or TEXT alone.
 std::string running_order_finding_line(const RunningOrderFinding& finding);
 
-// The number as messages and the text show it: the shortest text that reads back as the same
-// float ("21", "169.95", "nan").
+// The number as messages show it: the shortest text that reads back as the same float ("21",
+// "169.95", "nan").
 std::string running_order_number(float value);
 
 // The entry's bytes, little-endian: a 20-byte header ("KVRO", the version 1 as 16 bits, the
@@ -142,12 +142,13 @@ int running_order_load(RunningOrder* out, bool* from_entry, std::string* error);
 // seconds: a few seconds of sound after the end are let go, more are probably a mistake.
 constexpr double running_order_music_slack = 3.0;
 
-// Checks a sound order against the open package and the soundtrack. Problems: an animation that
-// is missing or cannot be loaded (as load_animation_through loads it: its line per picture is
-// printed unless the caller turned that off with pcx_report_pictures), a row's frame at or past its
-// animation's frame count (every row's, so also the frame a row runs toward). Warnings: .ani
-// entries of the package that no row plays, fade windows that never apply or that leave a scene
-// of their animation black (a fade out applies to every later pass of its animation, so one that
-// comes back after it comes back black), a dark animation that no fade brings up, and, when music_seconds is not negative, music shorter than the show or
-// longer by more than running_order_music_slack. In field order, the package's own last.
+// Checks a sound order against the open package and the soundtrack, and returns in this order:
+// problems for an animation that is missing or cannot be loaded (as load_animation_through loads
+// it: its line per picture is printed unless the caller turned that off with
+// pcx_report_pictures) and for a row's frame at or past its animation's frame count (every row's,
+// so also the frame a row runs toward); warnings for fade windows that never apply or that leave
+// a scene of their animation black (a fade out applies to every later pass of its animation, so
+// one that comes back after it comes back black), for a dark animation that no fade brings up,
+// when music_seconds is not negative for music shorter than the show or longer by more than
+// running_order_music_slack, and last for .ani entries of the package that no row plays.
 std::vector<RunningOrderFinding> running_order_check(const RunningOrder& order, double music_seconds);

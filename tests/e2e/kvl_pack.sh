@@ -5,7 +5,7 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/tool_run.bash"
-need_tools kvl-pack
+need_tools kvl-pack kvl-damage
 
 # Runs kvl-pack with the expected exit status (run_tool).
 expect_rc() { run_tool "$1" kvl-pack "${@:2}"; }
@@ -72,6 +72,12 @@ expect_rc 0 extract pkg.dat some BABA/Kasi.PCX empty
 expect_rc 1 extract pkg.dat none nosuch.ani
 expect_err "nosuch.ani"
 [ ! -e none ] || fail "extract of an absent name created its folder"
+
+# --- a package whose pictures of one animation carry palettes of their own builds back the same --
+mkdir small && "$KVL_BIN_DIR/kvl-damage" show small >/dev/null || fail "kvl-damage could not write the small show"
+expect_rc 0 extract small/kvl.dat small-show
+expect_rc 0 build small-show small-built.dat
+cmp small/kvl.dat small-built.dat || fail "the unpacked small show does not build the same package"
 
 # --- overwriting -------------------------------------------------------------------------------
 cp pkg.dat kept.dat

@@ -164,8 +164,13 @@ cd "$WORK/show"
 "$B/kvl-play" --music missing.mp3 --scene FORMULE.ani --loop 142.5:143 >"$WORK/out.txt" 2>"$WORK/err.txt" &
 SHOW_PID=$!
 WIN="$(wait_window 'kvl-play: kvl.dat' 60)" || fail "no window for the silent run"
-# Wall-clock time drives the show: well over a loop's length later, it is still inside the loop.
-sleep 1.5
+# Wall-clock time drives the show: once it has gone back to the loop's start twice, it plays
+# inside the loop.
+end=$((SECONDS + 20))
+until [ "$(grep -c 'looped back to 142.500 s' "$WORK/err.txt")" -ge 2 ]; do
+    [ $SECONDS -le $end ] || fail "the loop did not go round twice: $(cat "$WORK/err.txt")"
+    sleep 0.05
+done
 key space
 t="$(paused_at 0)"
 awk -v t="$t" 'BEGIN { exit !(t >= 142.5 && t < 143) }' || fail "looping 142.5:143 it paused at $t s"

@@ -74,10 +74,81 @@ convert -size 20x20 xc: +noise Random noise.png
 cp noise.png show/baba4/noise.png
 touch show/baba4/.hidden show/baba4/cloud.png~
 expect_rc 1 kvl-pack build show broken.dat
-expect_err "show/baba4/noise.png: [0-9]* of its 400 colours"
+grep -q '^kvl-pack: show/baba4/noise.png: uses 400 colours; \([0-9]*\) indices are free in baba4.s palette; add --reduce, or repaint it with at most \1 colours$' err.txt ||
+    fail "no message with the free indices for a 400-colour picture: $(cat err.txt)"
 expect_err "show/baba4/.hidden\": skipped"
 rm show/baba4/noise.png
 no_temporaries
+
+# --- a picture as a drawing program saves it: RGBA with soft edges, 200 colours ----------------
+# A card of 20 x 10 cells of 8 pixels, each cell a colour of its own, with rounded corners and
+# anti-aliased edges (alpha 179 along the left edge at x = 2, 77 along the top at y = 2).
+python3 - art.pam <<'PY'
+import sys
+w, h, left, right, top, bottom, r = 160, 80, 2.3, 157.6, 2.7, 77.7, 10
+def inside(x, y):
+    cx, cy = min(max(x, left + r), right - r), min(max(y, top + r), bottom - r)
+    return left <= x <= right and top <= y <= bottom and (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+data, colours = bytearray(), set()
+for y in range(h):
+    for x in range(w):
+        i, j = x // 8, y // 8
+        c = (40 + 10 * i, 30 + 20 * j, 230 - 8 * i)
+        a = round(255 * sum(inside(x + (u + 0.5) / 10, y + (v + 0.5) / 10) for u in range(10) for v in range(10)) / 100)
+        if a >= 128: colours.add(c)
+        data += bytes(c) + bytes([a])
+assert len(colours) == 200, len(colours)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h) + data)
+PY
+convert art.pam PNG32:art.png
+# It stands in for the cloud of baba4, in a folder of that animation alone (as art.ani, which the
+# show's checks leave alone), so that each build is quick.
+mkdir art-show && cp -r show/baba4 art-show/ && cp show/baba4.json art-show/art.json
+cp art.png art-show/baba4/cloud.png
+expect_rc 1 kvl-pack build art-show art.dat
+grep -q '^kvl-pack: art-show/baba4/cloud.png: uses 200 colours; \([0-9]*\) indices are free in baba4.s palette; add --reduce, or repaint it with at most \1 colours$' err.txt ||
+    fail "the 200-colour picture was not refused with its numbers: $(cat err.txt)"
+[ ! -e art.dat ] || fail "a build with problems wrote its package"
+near() {   # near HEX R G B: the colour is within 24 of R,G,B in each channel
+    local h=$1 v
+    for v in "$2:${h:0:2}" "$3:${h:2:2}" "$4:${h:4:2}"; do
+        local d=$((${v%%:*} - 16#${v##*:}))
+        [ "${d#-}" -le 24 ] || return 1
+    done
+}
+# The alpha of (80,2), 77 in the painting, (1,40), 0, and (2,40), 179, and what is drawn there:
+# index 0 or not (kvl-pcx to-png marks index 0 transparent).
+for case in "--reduce:0 0 1" "--dither:0 0 1" "--reduce --alpha-threshold 200:0 0 0"; do
+    option=${case%:*}
+    # shellcheck disable=SC2086
+    expect_rc 0 kvl-pack build art-show art.dat --force $option
+    expect_err "^kvl-pack: art-show/baba4/cloud.png: 200 colours reduced to [0-9]* of baba4's palette"
+    "$B/kvl-pack" extract art.dat art --force baba4/cloud.pcx >/dev/null
+    expect_rc 0 kvl-render picture baba4/cloud.pcx art-shown.png --package art.dat
+    read -r -a shown <<<"$(convert art-shown.png -format '%[hex:p{84,44}] %[hex:p{12,12}] %[hex:p{148,68}] %[hex:p{4,40}]' info:)"
+    i=0
+    for at in 84,44 12,12 148,68 4,40; do
+        x=${at%,*} y=${at#*,} want="$((40 + x / 8 * 10)) $((30 + y / 8 * 20)) $((230 - x / 8 * 8))"
+        # shellcheck disable=SC2086
+        near "${shown[i]}" $want || fail "$option: the picture shows ${shown[i]} at $at, not near $want"
+        i=$((i + 1))
+    done
+    "$B/kvl-pcx" to-png art/baba4/cloud.pcx st.png --force
+    drawn="$(convert st.png -format '%[fx:p{80,2}.a] %[fx:p{1,40}.a] %[fx:p{2,40}.a]' info:)"
+    [ "$drawn" = "${case##*:}" ] || fail "$option: alphas 77, 0, 179 drawn as $drawn, not ${case##*:}"
+    if [ "$option" = "--reduce" ]; then
+        cp art.dat reduced.dat
+    else
+        cmp -s art.dat reduced.dat && fail "$option gives the package of --reduce"
+    fi
+done
+for p in bike butterfly; do   # the pictures whose colours fit are untouched
+    "$B/kvl-render" picture "baba4/$p.pcx" "art-$p.png" --package reduced.dat
+    [ "$(compare -metric AE "my-$p.png" "art-$p.png" null: 2>&1)" = 0 ] || fail "reducing the cloud changed baba4/$p"
+done >/dev/null
+expect_rc 2 kvl-pack build art-show art.dat --alpha-threshold 256
+expect_err "--alpha-threshold needs a whole number from 0 to 255"
 
 # --- kvl-ani and kvl-pcx on their own ------------------------------------------------------------
 expect_rc 0 kvl-pack extract ref.dat ref baba4.ani baba4/cloud.pcx
@@ -100,7 +171,9 @@ expect_rc 0 kvl-pcx from-png rgba.png rgba.pcx
 expect_rc 0 kvl-pcx to-png rgba.pcx rgba-back.png
 [ "$(compare -metric AE rgba.png rgba-back.png null: 2>&1)" = 0 ] || fail "an RGBA picture came back with other pixels"
 expect_rc 1 kvl-pcx from-png noise.png n.pcx
-expect_err "noise.png: 400 colours; a picture holds at most 256"
+expect_err "^kvl-pcx: noise.png: uses 400 colours; 255 indices are free in its palette; add --reduce, or repaint it with at most 255 colours$"
+expect_rc 0 kvl-pcx from-png noise.png n.pcx --reduce
+expect_err "^kvl-pcx: noise.png: 400 colours reduced to [0-9]* of its palette$"
 expect_rc 1 kvl-pcx from-png c.png c.pcx
 expect_err "already exists"
 expect_rc 1 kvl-pcx from-png c.png z.pcx --zero '#000000'

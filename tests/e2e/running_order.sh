@@ -62,7 +62,7 @@ expect_rc 0 extract my.dat ex
 cmp ex/show.json canon.json || fail "extract wrote another text than order"
 [ ! -e ex/show.run ] || fail "extract wrote the entry's bytes beside its text"
 expect_rc 0 build ex ex.dat
-cmp <(entry ex.dat show.run) <(entry my.dat show.run) || fail "the extracted folder builds another running order"
+cmp ex.dat my.dat || fail "the extracted folder builds another package"
 expect_rc 1 order my.dat -o canon.json
 expect_err "\"canon.json\" already exists; use --force"
 expect_rc 0 order my.dat -o canon.json --force
@@ -132,6 +132,6 @@ expect_rc 2 order
 expect_rc 2 check my.dat --music
 expect_err "needs a path"
 expect_rc 2 list my.dat --music kvl.mp3
-expect_err "unknown option"
+expect_err "^kvl-pack: --music belongs to build and check$"
 
 echo "running_order: ok"

@@ -7,7 +7,6 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 
 import browser
 
@@ -21,15 +20,14 @@ def show_time(page):
 
 
 def check_playing(page, work, name):
-    """The title's time advances and the canvas changes over a second and a half of play."""
+    """The title's time advances by a second and the canvas changes meanwhile."""
     page.wait("/^Kovalin [0-9.]+ s$/.test(document.title)", what="the show time in the title")
     first = show_time(page)
     page.screenshot(os.path.join(work, name + "-1.png"))
-    time.sleep(1.5)
+    page.wait("(m => m && parseFloat(m[1]) >= %r)(/^Kovalin ([0-9.]+) s$/.exec(document.title))" % (first + 1.0),
+              what="%s: the show time in the title to pass %.2f s" % (name, first + 1.0))
     second = show_time(page)
     page.screenshot(os.path.join(work, name + "-2.png"))
-    if second is None or second < first + 0.5:
-        raise browser.Failure("%s: the show time went from %s to %s in 1.5 s" % (name, first, second))
     differ = subprocess.run(["compare", "-metric", "AE", os.path.join(work, name + "-1.png"),
                              os.path.join(work, name + "-2.png"), "null:"],
                             capture_output=True, text=True).stderr.split()[0]

@@ -40,7 +40,7 @@ std::uint32_t ani_float_bits(float value)
     return bits;
 }
 
-std::string ani_file_decode(const std::uint8_t* data, std::size_t size, AniFile* out)
+std::string ani_file_decode_header(const std::uint8_t* data, std::size_t size, AniFile* out)
 {
     *out = AniFile{};
     if (size < std::size_t(ani_header_size))
@@ -49,6 +49,12 @@ std::string ani_file_decode(const std::uint8_t* data, std::size_t size, AniFile*
     std::memcpy(out->folder, data, ani_folder_size);
     out->frame_count = static_cast<std::uint16_t>(u16_at(data + ani_folder_size));
     out->object_count = static_cast<std::uint16_t>(u16_at(data + ani_folder_size + 2));
+    return {};
+}
+
+std::string ani_file_decode(const std::uint8_t* data, std::size_t size, AniFile* out)
+{
+    if (std::string why = ani_file_decode_header(data, size, out); !why.empty()) return why;
     const long long need = ani_file_size(out->frame_count, out->object_count);
     if (need > static_cast<long long>(size))
         return std::to_string(out->frame_count) + " frames and " +

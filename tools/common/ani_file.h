@@ -24,8 +24,14 @@ struct AniFile {
     std::vector<std::uint8_t> tail;               // bytes after the last record, which no one reads
 };
 
-// Reads a whole .ani file. Empty on success, else why it is no .ani file the show can load:
-// shorter than its header or its records, or a folder field without its zero byte.
+// Reads the header alone: folder, frame_count and object_count, with no objects. Empty on
+// success, else why it is no .ani file: shorter than its header, or a folder field without its
+// zero byte.
+std::string ani_file_decode_header(const std::uint8_t* data, std::size_t size, AniFile* out);
+
+// Reads a whole .ani file. Empty on success, else why it is no .ani file the show can load: a
+// header ani_file_decode_header refuses, or records that do not fit in size (the header's fields
+// are then in *out).
 std::string ani_file_decode(const std::uint8_t* data, std::size_t size, AniFile* out);
 
 // Why the record cannot be written as a file the show loads (a folder field without its zero

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "package/package.h"
 #include "tool_message.h"
 
 int read_input_file(const std::string& path, std::vector<std::uint8_t>* out, std::string* error)
@@ -26,4 +27,15 @@ int read_input_file(const std::string& path, std::vector<std::uint8_t>* out, std
     *error = "Can't read " + (standard_input ? std::string("standard input") : tool_quote(path)) + ": " +
              std::strerror(err);
     return 0;
+}
+
+int read_package_entry(const std::string& name, std::vector<std::uint8_t>* out)
+{
+    const int size = package_entry_size(name.c_str());
+    out->assign(size > 0 ? std::size_t(size) : 0, 0);
+    FILE* f = package_open_file(name.c_str());
+    if (!f) return 0;
+    const bool whole = std::fread(out->data(), 1, out->size(), f) == out->size();
+    std::fclose(f);
+    return whole ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // show_folder.cpp -- package entries to a show folder's files and back.
 #include "show_folder.h"
 
+#include <algorithm>
 #include <set>
 
 #include "ani_file.h"
@@ -48,6 +49,73 @@ struct PictureFile {
     PngPicture      picture;
     bool            was_pcx;
 };
+
+// The picture whose palette the show draws an animation with: that of its last object.
+struct Display {
+    std::string animation;   // the file of the animation
+    std::string entry;       // the picture's entry, lower case as the package finds it
+};
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The name a byte field holds, up to its first zero byte.
+std::string field_text(const std::uint8_t* field, std::size_t size)
+{
+    std::size_t n = 0;
+    while (n < size && field[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+void add_display(const std::string& file, const AniFile& ani, std::vector<Display>* out)
+{
+    if (ani.objects.empty()) return;
+    const std::string folder = field_text(ani.folder, ani_folder_size);
+    const std::string name = field_text(ani.objects.back().name, ani_name_size);
+    out->push_back({file, lower(ani_picture_name(folder, name))});
+}
+
+// The pictures of one folder onto their palette, and the note of a folder of .pcx and .png
+// pictures.
+PaletteOutcome folder_onto_palette(const std::string& dir, const std::string& folder,
+                                   const std::vector<PictureFile>& pictures, const std::vector<Display>& displays,
+                                   const PaletteRules& rules, std::vector<std::string>* notes)
+{
+    std::vector<PaletteInput> inputs;
+    for (const PictureFile& p : pictures) inputs.push_back({&p.picture, dir + "/" + p.file->name, p.was_pcx});
+    // The display picture of the first animation whose display picture is here, a .pcx first: its
+    // palette cannot change, so every picture is put onto it.
+    int from = -1;
+    const Display* shown_by = nullptr;
+    for (const bool pcx : {true, false})
+        for (const Display& d : displays)
+            for (std::size_t i = 0; i < pictures.size() && from < 0; ++i)
+                if (pictures[i].was_pcx == pcx && pictures[i].entry == d.entry) from = int(i), shown_by = &d;
+    const std::string palette_name = (folder.empty() ? std::string("the top folder") : folder) + "'s palette";
+    PaletteOutcome outcome = pictures_onto_palette(inputs, from, palette_name, rules);
+
+    std::string pngs;
+    bool any_pcx = false;
+    for (const PictureFile& p : pictures) {
+        any_pcx = any_pcx || p.was_pcx;
+        if (!p.was_pcx) pngs += (pngs.empty() ? "" : ", ") + p.file->name.substr(folder.empty() ? 0 : folder.size() + 1);
+    }
+    if (any_pcx && !pngs.empty() && outcome.problems.empty() && outcome.source >= 0) {
+        std::string note = dir + "/" + (folder.empty() ? "." : folder) + ": " + pngs + " put onto the palette of " +
+                           inputs[outcome.source].name;
+        if (outcome.source == from)
+            note += ", the picture of the last object of " + dir + "/" + shown_by->animation +
+                    ", which the show draws with that picture's palette";
+        else
+            note += ", the one most of the folder's indexed pictures carry (the first of equals)";
+        notes->push_back(note + "; the .pcx pictures are packed as they are");
+    }
+    return outcome;
+}
 
 }  // namespace
 
@@ -112,11 +180,12 @@ int show_folder_from_package(const std::vector<PackFile>& entries, std::vector<P
 }
 
 std::vector<std::string> show_folder_to_package(const std::string& dir, const std::vector<PackFile>& files,
-                                                ShowFolderBuild* out)
+                                                const PaletteRules& rules, ShowFolderBuild* out)
 {
     *out = ShowFolderBuild{};
     std::vector<std::string> problems;
     std::map<std::string, std::vector<PictureFile>> folders;   // picture folder -> its pictures
+    std::vector<Display> displays;
     auto shown = [&](const PackFile& f) { return dir + "/" + f.name; };
     auto add = [&](const PackFile& f, std::string entry, std::vector<std::uint8_t> data) {
         const std::string name_problem = pack_name_problem(entry);
@@ -149,43 +218,47 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
             AniFile ani;
             std::string error;
             const std::string text(f.data.begin(), f.data.end());
-            if (!ani_text_read(text, shown(f), &ani, &error))
+            if (!ani_text_read(text, shown(f), &ani, &error)) {
                 problems.push_back(error);
-            else
-                add(f, with_ext(f.name, text_ext, ani_ext), ani_file_encode(ani));
-        } else if (ends_with(f.name, png_ext) || ends_with(f.name, pcx_ext)) {
-            PictureFile p{&f, "", {}, ends_with(f.name, pcx_ext)};
+                continue;
+            }
+            add_display(f.name, ani, &displays);
+            add(f, with_ext(f.name, text_ext, ani_ext), ani_file_encode(ani));
+        } else if (ends_with(f.name, png_ext)) {
+            PictureFile p{&f, with_ext(f.name, png_ext, pcx_ext), {}, false};
             std::string error;
-            IndexedPicture pcx;
-            if (p.was_pcx && picture_from_pcx(f.data.data(), f.data.size(), &pcx, &error)) {
-                p.picture = picture_as_png(pcx);
-            } else if (p.was_pcx || !png_read_bytes(f.data.data(), f.data.size(), &p.picture, &error)) {
+            if (!png_read_bytes(f.data.data(), f.data.size(), &p.picture, &error)) {
                 problems.push_back(shown(f) + ": " + error);
                 continue;
             }
-            p.entry = p.was_pcx ? f.name : with_ext(f.name, png_ext, pcx_ext);
             folders[folder_of(f.name)].push_back(std::move(p));
+        } else if (ends_with(f.name, pcx_ext)) {
+            // Packed as it is. Its indices and palette count when the folder has .png pictures
+            // too; one that does not decode is left to the checks, which find it when an
+            // animation shows it.
+            IndexedPicture pcx;
+            std::string error;
+            if (picture_from_pcx(f.data.data(), f.data.size(), &pcx, &error))
+                folders[folder_of(f.name)].push_back({&f, f.name, picture_as_png(pcx), true});
+            add(f, f.name, f.data);
         } else {
+            if (ends_with(f.name, ani_ext)) {
+                AniFile ani;
+                if (ani_file_decode(f.data.data(), f.data.size(), &ani).empty()) add_display(f.name, ani, &displays);
+            }
             add(f, f.name, f.data);
         }
     }
 
     for (auto& [folder, pictures] : folders) {
-        std::vector<const PngPicture*> inputs;
-        std::vector<std::string> names;
-        for (const PictureFile& p : pictures) {
-            inputs.push_back(&p.picture);
-            names.push_back(shown(*p.file));
-        }
-        std::vector<IndexedPicture> mapped;
-        std::vector<bool> kept;
-        const std::vector<std::string> palette_problems = pictures_onto_palette(inputs, names, {}, &mapped, &kept);
-        problems.insert(problems.end(), palette_problems.begin(), palette_problems.end());
-        if (!palette_problems.empty()) continue;
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const PictureFile& p = pictures[i];
-            add(*p.file, p.entry, p.was_pcx && kept[i] ? p.file->data : picture_pcx_bytes(mapped[i]));
-        }
+        const bool any_png = std::any_of(pictures.begin(), pictures.end(), [](const PictureFile& p) { return !p.was_pcx; });
+        if (!any_png) continue;
+        const PaletteOutcome outcome = folder_onto_palette(dir, folder, pictures, displays, rules, &out->notes);
+        problems.insert(problems.end(), outcome.problems.begin(), outcome.problems.end());
+        out->notes.insert(out->notes.end(), outcome.notes.begin(), outcome.notes.end());
+        if (!outcome.problems.empty()) continue;
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            if (!pictures[i].was_pcx) add(*pictures[i].file, pictures[i].entry, picture_pcx_bytes(outcome.pictures[i]));
     }
     return problems;
 }

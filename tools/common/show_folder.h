@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/pack.h"
+#include "picture_convert.h"
 
 // The name of the file that gives the entry in a show folder: show.json for show.run, NAME.json
 // for NAME.ani, NAME.png for NAME.pcx, the same name for anything else. (So no animation of a show
@@ -24,14 +25,20 @@ struct ShowFolderBuild {
     std::vector<PackFile>              entries;     // for pack_bytes
     std::map<std::string, std::string> source_of;   // entry name -> the file it comes from
     std::vector<std::string>           skipped;     // hidden files and editor backups ("~")
+    std::vector<std::string>           notes;       // what was done beyond converting, "DIR/NAME: ..."
     std::map<std::string, int>         running_order_lines;   // show.json's line of each field
 };
 
 // Converts the folder's files: show.json to the running order's entry (a text that does not read
 // or is no sound order is a problem), NAME.json to NAME.ani (the text read as ani_text_read does),
-// .png and .pcx pictures to PCX, the pictures of each folder onto the one palette they share
-// (pictures_onto_palette: a PCX that keeps its indices is packed as it is), any other file as it
-// is. dir names the folder in messages. Returns the problems, one line each, starting with the
-// file's path ("DIR/NAME: ..."); with none, *out holds the entries.
+// .png pictures to PCX, any other file (.pcx and .ani too) as it is. dir names the folder in
+// messages. The .png pictures of each folder are put onto the palette the show draws them with
+// (pictures_onto_palette with rules): that of the picture of the last object of the animation
+// whose pictures they are (the show decodes an animation's pictures in object order and draws
+// with the palette of the last), when that is a .pcx (then the palette takes no new colour) or an
+// indexed .png; else the palette most of the folder's indexed pictures carry. The .pcx pictures'
+// indices are taken; a note says what was done in a folder of both kinds, and which pictures
+// were reduced. Returns the problems, one line each, starting with the file's path
+// ("DIR/NAME: ..."); with none, *out holds the entries.
 std::vector<std::string> show_folder_to_package(const std::string& dir, const std::vector<PackFile>& files,
-                                                ShowFolderBuild* out);
+                                                const PaletteRules& rules, ShowFolderBuild* out);

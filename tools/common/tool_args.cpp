@@ -1,59 +1,190 @@
-// tool_args.cpp -- reading a tool's command line.
+// tool_args.cpp -- reading a tool's command line and show times; the tools' messages.
 #include "tool_args.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
-std::string tool_args_parse(int argc, char** argv, const std::vector<std::string>& commands,
-                            const std::vector<ToolOption>& options, ToolArgs* out)
+#include "driver/show_data.h"
+#include "tool_message.h"
+
+namespace {
+
+// The tool's name in its messages, set by tool_args_parse.
+std::string g_tool = "kvl";
+
+// A word that begins with '-' but reads as a number is an argument (a time or a frame), so that
+// "-1" is refused as a value rather than as an unknown option.
+bool negative_number(const std::string& a)
 {
+    return a.size() > 1 && a[0] == '-' && (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+}
+
+std::vector<std::string> words_of(const char* text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool belongs(const ToolOption& o, const std::string& command)
+{
+    if (!o.commands) return true;
+    const std::vector<std::string> commands = words_of(o.commands);
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
+}  // namespace
+
+std::string tool_args_parse(const ToolSpec& spec, int argc, char** argv, ToolArgs* out)
+{
+    g_tool = spec.name;
     *out = ToolArgs{};
-    int first = 1;
-    if (!commands.empty()) {
-        if (argc < 2) return "no command given";
-        out->command = argv[1];
-        if (out->command == "--help" || out->command == "-h") {
-            out->help = true;
-            return {};
-        }
-        if (std::find(commands.begin(), commands.end(), out->command) == commands.end())
-            return "unknown command \"" + out->command + "\"";
-        first = 2;
-    }
+    std::string wrong;   // the first mistake
+    const auto mistake = [&](const std::string& m) {
+        if (wrong.empty()) wrong = m;
+    };
+    std::vector<std::string> words;        // the arguments in order, the command first
+    std::vector<const ToolOption*> given;  // checked against the command once it is known
     bool options_done = false;
-    for (int i = first; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-            out->positional.push_back(arg);
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (options_done || a.empty() || a[0] != '-' || a == "-" || negative_number(a)) {
+            words.push_back(a);
             continue;
         }
-        if (arg == "--") {
+        if (a == "--") {
             options_done = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
+        if (a == "--help" || a == "-h") {
             out->help = true;
             continue;
         }
-        const auto o = std::find_if(options.begin(), options.end(), [&](const ToolOption& t) {
-            return arg == t.name && (!t.command || out->command == t.command);
-        });
-        if (o == options.end()) return "unknown option \"" + arg + "\"";
-        if (o->takes_value && i + 1 >= argc) return arg + " needs a value";
-        out->options[arg] = o->takes_value ? argv[++i] : "";
+        std::string value;
+        bool value_attached = false;
+        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a.resize(eq);
+            value_attached = true;
+        }
+        const auto o = std::find_if(spec.options.begin(), spec.options.end(),
+                                    [&](const ToolOption& t) { return a == t.name; });
+        if (o == spec.options.end()) {
+            mistake("unknown option " + tool_quote(a));
+            continue;
+        }
+        if (o->value == ToolValue::none) {
+            if (value_attached) mistake(a + " takes no value");
+        } else if (!value_attached) {
+            if (i + 1 >= argc) {
+                mistake(a + (o->value == ToolValue::path ? " needs a path" : " needs a value"));
+                continue;
+            }
+            value = argv[++i];
+        }
+        if (o->value == ToolValue::path && value.empty()) mistake(a + " needs a path");
+        out->options[a] = value;
+        given.push_back(&*o);
     }
-    return {};
+
+    if (spec.commands.empty()) {
+        out->positional = words;
+        if (!words.empty()) mistake("unexpected argument " + tool_quote(words[0]));
+    } else if (words.empty()) {
+        mistake("no command given");
+    } else {
+        const auto c = std::find_if(spec.commands.begin(), spec.commands.end(),
+                                    [&](const ToolCommand& t) { return words[0] == t.name; });
+        if (c == spec.commands.end()) {
+            mistake("unknown command " + tool_quote(words[0]));
+        } else {
+            out->command = c->name;
+            out->positional.assign(words.begin() + 1, words.end());
+            for (const ToolOption* o : given)
+                if (!belongs(*o, c->name)) mistake(std::string(o->name) + " belongs to " + listed(words_of(o->commands)));
+            const int n = static_cast<int>(out->positional.size());
+            const std::string usage = std::string("; usage: ") + spec.name + " " + c->name + " " + c->usage;
+            if (n < c->min_args) mistake("missing arguments" + usage);
+            if (c->max_args >= 0 && n > c->max_args) mistake("too many arguments" + usage);
+        }
+    }
+    return out->help ? std::string() : wrong;
 }
 
-int tool_args_number(const std::string& text, double* value)
+int tool_args_start(const ToolSpec& spec, const std::string& help, int argc, char** argv, ToolArgs* out)
+{
+    const std::string wrong = tool_args_parse(spec, argc, argv, out);
+    if (!wrong.empty()) return usage_error(wrong);
+    if (!out->help) return -1;
+    const auto c = std::find_if(spec.commands.begin(), spec.commands.end(),
+                                [&](const ToolCommand& t) { return out->command == t.name; });
+    if (c != spec.commands.end() && !c->help.empty())
+        std::printf("usage: %s %s %s\n\n%s", spec.name, c->name, c->usage, c->help.c_str());
+    else
+        std::fputs(help.c_str(), stdout);
+    return tool_exit_ok;
+}
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", g_tool.c_str(), message.c_str(), g_tool.c_str());
+    return tool_exit_usage;
+}
+
+int fail(const std::string& message)
+{
+    tool_note(message);
+    return tool_exit_failure;
+}
+
+void tool_note(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", g_tool.c_str(), message.c_str());
+}
+
+std::string tool_args_number(const std::string& text, const std::string& what, double* value)
 {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != 0 || errno == ERANGE || !std::isfinite(v))
-        return 0;
+        return what + " must be a number, not '" + text + "'";
     *value = v;
-    return 1;
+    return {};
+}
+
+std::string tool_args_show_time(const std::string& text, const std::string& what, ToolTimeEnd end,
+                                double* value)
+{
+    double v = 0.0;
+    if (std::string wrong = tool_args_number(text, what, &v); !wrong.empty()) return wrong;
+    // Judged as the show's clock holds it; a number far outside the show is brought near it
+    // first, keeping its verdict, so that the narrowing is defined.
+    const float t = static_cast<float>(std::clamp(v, -1.0, 2.0 * show_end_time));
+    if (!(t >= 0.0f) || (end == ToolTimeEnd::refused && t > show_end_time))
+        return what + " must be a show time from 0 to " + tool_show_end_text() + " seconds";
+    *value = t > show_end_time ? static_cast<double>(show_end_time) : v;
+    return {};
+}
+
+std::string tool_show_end_text()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(show_end_time));
+    return text;
 }

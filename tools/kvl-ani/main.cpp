@@ -38,24 +38,18 @@ const char* const tool_help =
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
-int usage_error(const std::string& message)
-{
-    std::fprintf(stderr, "kvl-ani: %s\nusage: kvl-ani dump FILE.ani | dump --package PKG ENTRY | build TEXT -o FILE.ani "
-                         "(kvl-ani --help tells more)\n",
-                 message.c_str());
-    return tool_exit_usage;
-}
-
-int failure(const std::string& message)
-{
-    std::fprintf(stderr, "kvl-ani: %s\n", message.c_str());
-    return tool_exit_failure;
-}
+const ToolSpec kvl_ani = {
+    "kvl-ani",
+    {{"dump", "(FILE.ani | --package PKG ENTRY) [--order SHOW.json] [-o TEXT] [--force]", 1, 1},
+     {"build", "TEXT -o FILE.ani [--force]", 1, 1}},
+    {{"-o", ToolValue::path, nullptr}, {"--force", ToolValue::none, nullptr}, {"--package", ToolValue::path, "dump"},
+     {"--order", ToolValue::path, "dump"}},
+};
 
 int write_output(const std::string& path, const void* data, std::size_t size, bool force)
 {
     std::string error;
-    return output_write_file(path, data, size, force, &error) ? tool_exit_ok : failure(error);
+    return output_write_file(path, data, size, force, &error) ? tool_exit_ok : fail(error);
 }
 
 // The bytes of the entry, read by its size in the directory.
@@ -70,10 +64,7 @@ bool read_entry(const std::string& package, const std::string& entry, std::vecto
         *error = "no entry " + tool_quote(entry) + " in " + tool_quote(package);
         return false;
     }
-    out->assign(static_cast<std::size_t>(package_entry_size(entry.c_str())), 0);
-    FILE* f = package_open_file(entry.c_str());
-    const bool whole = f && std::fread(out->data(), 1, out->size(), f) == out->size();
-    if (f) std::fclose(f);
+    const bool whole = read_package_entry(entry, out);
     if (!whole) *error = "Can't read " + tool_quote(entry) + " in " + tool_quote(package) + ": cut short";
     return whole;
 }
@@ -113,51 +104,47 @@ int dump_notes(const Args& a, const AniFile& ani, std::vector<std::string>* note
             return 0;
     } else if (a.package.empty() || !running_order_load(&order, nullptr, error)) {
         if (!a.package.empty())
-            std::fprintf(stderr, "kvl-ani: %s: %s; no show times written\n", tool_quote(a.package).c_str(), error->c_str());
+            tool_note(tool_quote(a.package) + ": " + *error + "; no show times written");
         return 1;
     }
     std::string name = a.package.empty() ? std::filesystem::path(a.positional[0]).filename().string() : a.positional[0];
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     *notes = frame_notes(order, name, ani.frame_count);
     if (notes->empty() && !a.order.empty())
-        std::fprintf(stderr, "kvl-ani: %s is played by no row of %s; no show times written\n", tool_quote(name).c_str(),
-                     tool_quote(a.order).c_str());
+        tool_note(tool_quote(name) + " is played by no row of " + tool_quote(a.order) + "; no show times written");
     return 1;
 }
 
 int run_dump(const Args& a)
 {
-    if (a.positional.size() != 1)
-        return usage_error(a.package.empty() ? "dump takes one FILE.ani" : "dump --package PKG takes one ENTRY");
     std::vector<std::uint8_t> bytes;
     std::string error;
     const std::string source =
         tool_quote(a.positional[0]) + (a.package.empty() ? "" : " in " + tool_quote(a.package));
     if (a.package.empty() ? !read_input_file(a.positional[0], &bytes, &error)
                           : !read_entry(a.package, a.positional[0], &bytes, &error))
-        return failure(error);
+        return fail(error);
     AniFile ani;
     const std::string why = ani_file_decode(bytes.data(), bytes.size(), &ani);
-    if (!why.empty()) return failure("Can't read " + source + ": " + why);
+    if (!why.empty()) return fail("Can't read " + source + ": " + why);
     std::vector<std::string> notes;
-    if (!dump_notes(a, ani, &notes, &error)) return failure(error);
+    if (!dump_notes(a, ani, &notes, &error)) return fail(error);
     const std::string text = ani_text_write(ani, notes);
     if (!a.output.empty()) return write_output(a.output, text.data(), text.size(), a.force);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        return failure("standard output: cannot be written");
+        return fail("standard output: cannot be written");
     return tool_exit_ok;
 }
 
 int run_build(const Args& a)
 {
-    if (a.positional.size() != 1) return usage_error("build takes one TEXT");
     if (a.output.empty()) return usage_error("build needs -o FILE.ani");
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!read_input_file(a.positional[0], &bytes, &error)) return failure(error);
+    if (!read_input_file(a.positional[0], &bytes, &error)) return fail(error);
     AniFile ani;
     const std::string shown = a.positional[0] == "-" ? "standard input" : a.positional[0];
-    if (!ani_text_read(std::string(bytes.begin(), bytes.end()), shown, &ani, &error)) return failure(error);
+    if (!ani_text_read(std::string(bytes.begin(), bytes.end()), shown, &ani, &error)) return fail(error);
     const std::vector<std::uint8_t> out = ani_file_encode(ani);
     return write_output(a.output, out.data(), out.size(), a.force);
 }
@@ -168,15 +155,8 @@ int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
     ToolArgs args;
-    const std::string wrong = tool_args_parse(argc, argv, {"dump", "build"},
-                                              {{"-o", true, nullptr}, {"--force", false, nullptr}, {"--package", true, "dump"},
-                                               {"--order", true, "dump"}},
-                                              &args);
-    if (!wrong.empty()) return usage_error(wrong);
-    if (args.help) {
-        std::fputs(tool_help, stdout);
-        return tool_exit_ok;
-    }
+    if (const int status = tool_args_start(kvl_ani, tool_help, argc, argv, &args); status >= 0)
+        return status;
     const Args a{args.positional, args.options["--package"], args.options["-o"], args.options.count("--force") > 0,
                  args.options["--order"]};
     return args.command == "dump" ? run_dump(a) : run_build(a);

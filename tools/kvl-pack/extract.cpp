@@ -14,6 +14,7 @@
 #include "package/pack.h"
 #include "package/package.h"
 #include "running_order_text.h"
+#include "tool_args.h"
 #include "tool_message.h"
 
 namespace {
@@ -37,7 +38,7 @@ void running_order_as_text(const std::string& package_path, Target* t)
         t->text = running_order_text_write(order);
         return;
     }
-    std::fprintf(stderr, "kvl-pack: %s: entry %s; written as it is\n", tool_quote(package_path).c_str(), why.c_str());
+    tool_note(tool_quote(package_path) + ": entry " + why + "; written as it is");
 }
 
 // Copies the entry's bytes (or writes its text) into the file; without overwrite the final rename
@@ -74,11 +75,7 @@ std::string write_entry(FILE* package, const OutputFolder& folder, const Target&
 int extract_package(const std::string& package_path, const std::string& dir,
                     const std::vector<std::string>& names, bool overwrite)
 {
-    const std::string prefix = "kvl-pack: " + tool_quote(package_path) + ": ";
-    if (!package_open(package_path.c_str())) {
-        std::fprintf(stderr, "kvl-pack: %s\n", tool_package_message(package_path).c_str());
-        return 1;
-    }
+    if (!package_open(package_path.c_str())) return fail(tool_package_message(package_path));
 
     // Sizes come from positions, as the format defines them, so an unsorted directory still
     // extracts what its offsets say.
@@ -120,18 +117,15 @@ int extract_package(const std::string& package_path, const std::string& dir,
                                    "\": also needed as a folder for \"" + printable_name(t.name) + "\"");
 
     auto report = [&](OutputFolder* folder) {
-        for (const std::string& p : problems) std::fprintf(stderr, "%s%s\n", prefix.c_str(), p.c_str());
+        for (const std::string& p : problems) tool_note(tool_quote(package_path) + ": " + p);
         if (folder) output_folder_close(folder);
-        return 1;
+        return tool_exit_failure;
     };
     if (!problems.empty()) return report(nullptr);
 
     OutputFolder folder;
     std::string error;
-    if (!output_folder_open(&folder, dir, &error)) {
-        std::fprintf(stderr, "kvl-pack: %s\n", error.c_str());
-        return 1;
-    }
+    if (!output_folder_open(&folder, dir, &error)) return fail(error);
 
     // First pass: every target is looked at before any file is written.
     for (const Target& t : targets) {
@@ -141,15 +135,14 @@ int extract_package(const std::string& package_path, const std::string& dir,
     if (!problems.empty()) return report(&folder);
 
     FILE* package = std::fopen(package_path.c_str(), "rb");
-    int status = package ? 0 : 1;
-    if (!package) std::fprintf(stderr, "kvl-pack: Can't read %s: %s\n", tool_quote(package_path).c_str(), std::strerror(errno));
-    for (std::size_t i = 0; status == 0 && i < targets.size(); ++i) {
+    const int open_error = errno;
+    int status = package ? tool_exit_ok : fail("Can't read " + tool_quote(package_path) + ": " + std::strerror(open_error));
+    for (std::size_t i = 0; status == tool_exit_ok && i < targets.size(); ++i) {
         const Target& t = targets[i];
         const std::string problem = write_entry(package, folder, t, overwrite);
         if (!problem.empty()) {
             // The message names the file, which names the entry.
-            std::fprintf(stderr, "kvl-pack: %s\n", problem.c_str());
-            status = 1;
+            status = fail(problem);
         }
     }
     if (package) std::fclose(package);

@@ -16,17 +16,15 @@
 #include "mp3_length.h"
 #include "order.h"
 #include "output.h"
+#include "image/pcx.h"
 #include "package/pack.h"
 #include "package/package.h"
+#include "tool_args.h"
 #include "tool_message.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int exit_ok = 0;
-constexpr int exit_failure = 1;
-constexpr int exit_usage = 2;
 
 const char* const tool_help =
     "usage: kvl-pack COMMAND ARGS...\n"
@@ -35,8 +33,7 @@ const char* const tool_help =
     "\n"
     "commands:\n"
     "  create OUT.dat DIR [--force]        pack every regular file under DIR\n"
-    "  build SHOWDIR OUT.dat [--force] [--music MP3]\n"
-    "                                      convert and pack a show folder, then check it\n"
+    "  build SHOWDIR OUT.dat [--force]     convert and pack a show folder, then check it\n"
     "  list PKG                            print offset, size and name of each entry\n"
     "  extract PKG DIR [NAME...] [--force] write entries as files under DIR\n"
     "  check PKG [--music MP3]             report every problem in the package\n"
@@ -45,97 +42,78 @@ const char* const tool_help =
     "Run \"kvl-pack COMMAND --help\" for a command's details.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
-struct Command {
-    const char* name;
-    const char* usage;   // the arguments after the command's name
-    const char* help;
-    int min_args, max_args;   // positional arguments; -1: no upper limit
-    const char* options;      // the options it takes, separated by spaces
+const ToolSpec kvl_pack = {
+    "kvl-pack",
+    {
+        {"create", "OUT.dat DIR [--force]", 2, 2,
+         "Packs every regular file under DIR into OUT.dat. Entry names are the paths relative to DIR\n"
+         "with \"/\" between folders, stored in byte order. Names must be lower case, at most 27\n"
+         "bytes and 7-bit ASCII; a bad name stops the command before anything is written. The\n"
+         "package is written to a temporary file that replaces OUT.dat only when complete.\n"
+         "\n"
+         "  --force   replace an existing OUT.dat\n"},
+        {"build", "SHOWDIR OUT.dat [--force] [--music MP3] [--reduce | --dither] [--alpha-threshold N]", 2, 2,
+         std::string("Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
+                     "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
+                     "other file as they are; hidden files and editor backups (NAME~) are skipped. The .png\n"
+                     "pictures of one folder are put onto the palette the show draws them with: that of the\n"
+                     "picture of the animation's last object, which takes no new colour when it is a .pcx;\n"
+                     "else the one most of the folder's indexed pictures carry. An indexed picture with that\n"
+                     "palette keeps its indices, any other is put onto it by colour (a colour it lacks takes an\n"
+                     "index no picture uses). In an RGB picture pixels below the alpha threshold, or without any\n"
+                     "the colour of index 0, are see-through.\n"
+                     "show.json is the running order (docs/show-format.md), packed as the entry show.run;\n"
+                     "without it the package plays the built-in one. A line says which.\n"
+                     "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
+                     "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
+                     "Warnings are listed too, and do not stop the build.\n"
+                     "\n"
+                     "  --force               replace an existing OUT.dat\n"
+                     "  --music MP3           the soundtrack: warn when it is shorter than the show or more\n"
+                     "                        than a few seconds longer\n") +
+             picture_options_help},
+        {"list", "PKG", 1, 1,
+         "Prints one line per entry in directory order: offset, size and name, separated by\n"
+         "single spaces.\n"},
+        {"extract", "PKG DIR [NAME...] [--force]", 2, -1,
+         "Writes the named entries (any letter case), or all entries, as files under DIR, making\n"
+         "folders as needed. Names that would lead outside DIR are refused, symbolic links below DIR\n"
+         "are never followed, and nothing is written when any entry is refused.\n"
+         "The running order show.run is written as its text, show.json, so that the folder builds\n"
+         "the same package again.\n"
+         "\n"
+         "  --force   replace existing files\n"},
+        {"check", "PKG [--music MP3]", 1, 1,
+         "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
+         "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
+         "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
+         "field with its zero byte, each object's picture present, decodable and small enough.\n"
+         "Then the running order, the package's show.run (docs/show-format.md): every animation it\n"
+         "names present and loadable, every row's frame below its animation's frame count. Without\n"
+         "show.run, when the package holds any animation of the built-in show, all of them, each\n"
+         "with enough frames for the built-in order. Warnings: .ani entries that no row plays, fades\n"
+         "that never apply or leave a scene black and, with --music, a soundtrack shorter than the\n"
+         "show or more than a few seconds longer.\n"
+         "Pictures are decoded silently. Prints each problem and warning on its own line after the\n"
+         "package path; exits 1 when there is a problem, else prints \"PKG: ok N entries\" and\n"
+         "exits 0.\n"
+         "\n"
+         "  --music MP3   the soundtrack to hold the show's length against\n"},
+        {"order", "PKG [-o TEXT] [--force]", 1, 1,
+         "Prints the package's running order as the text show.json (docs/show-format.md), the same\n"
+         "text kvl-pack build reads: its show.run entry, or, when it has none, the built-in order it\n"
+         "plays (a note on standard error says so).\n"
+         "\n"
+         "  -o TEXT   write the text to the file TEXT\n"
+         "  --force   replace an existing TEXT\n"},
+    },
+    {{"--force", ToolValue::none, "create build extract order"},
+     {"--music", ToolValue::path, "build check"},
+     {"-o", ToolValue::path, "order"},
+     {"--reduce", ToolValue::none, "build"},
+     {"--dither", ToolValue::none, "build"},
+     {"--alpha-threshold", ToolValue::text, "build"}},
 };
-
-const Command commands[] = {
-    {"create", "OUT.dat DIR [--force]",
-     "Packs every regular file under DIR into OUT.dat. Entry names are the paths relative to DIR\n"
-     "with \"/\" between folders, stored in byte order. Names must be lower case, at most 27\n"
-     "bytes and 7-bit ASCII; a bad name stops the command before anything is written. The\n"
-     "package is written to a temporary file that replaces OUT.dat only when complete.\n"
-     "\n"
-     "  --force   replace an existing OUT.dat\n",
-     2, 2, "--force"},
-    {"build", "SHOWDIR OUT.dat [--force] [--music MP3]",
-     "Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
-     "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
-     "other file as they are; hidden files and editor backups (NAME~) are skipped. The pictures\n"
-     "of one folder share one palette, as the show draws an animation with one: an indexed\n"
-     "picture with the palette most of them carry keeps its indices, any other is put onto that\n"
-     "palette by colour (a colour it lacks takes an index no picture uses). In an RGB picture\n"
-     "fully transparent pixels, or without any the colour of index 0, are see-through.\n"
-     "show.json is the running order (docs/show-format.md), packed as the entry show.run;\n"
-     "without it the package plays the built-in one. A line says which.\n"
-     "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
-     "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
-     "Warnings are listed too, and do not stop the build.\n"
-     "\n"
-     "  --force       replace an existing OUT.dat\n"
-     "  --music MP3   the soundtrack: warn when it is shorter than the show or more than a\n"
-     "                few seconds longer\n",
-     2, 2, "--force --music"},
-    {"list", "PKG",
-     "Prints one line per entry in directory order: offset, size and name, separated by\n"
-     "single spaces.\n",
-     1, 1, ""},
-    {"extract", "PKG DIR [NAME...] [--force]",
-     "Writes the named entries (any letter case), or all entries, as files under DIR, making\n"
-     "folders as needed. Names that would lead outside DIR are refused, symbolic links below DIR\n"
-     "are never followed, and nothing is written when any entry is refused.\n"
-     "\n"
-     "The running order show.run is written as its text, show.json, so that the folder builds\n"
-     "the same package again.\n"
-     "\n"
-     "  --force   replace existing files\n",
-     2, -1, "--force"},
-    {"check", "PKG [--music MP3]",
-     "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
-     "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
-     "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
-     "field with its zero byte, each object's picture present, decodable and small enough.\n"
-     "Then the running order, the package's show.run (docs/show-format.md): every animation it\n"
-     "names present and loadable, every row's frame below its animation's frame count. Without\n"
-     "show.run, when the package holds any animation of the built-in show, all of them, each\n"
-     "with enough frames for the built-in order. Warnings: .ani entries that no row plays, fades\n"
-     "that never apply and, with --music, a soundtrack shorter than the show or longer by more\n"
-     "than 3 seconds.\n"
-     "Pictures are decoded silently. Prints each problem and warning on its own line after the\n"
-     "package path; exits 1 when there is a problem, else prints \"PKG: ok N entries\" and\n"
-     "exits 0.\n"
-     "\n"
-     "  --music MP3   the soundtrack to hold the show's length against\n",
-     1, 1, "--music"},
-    {"order", "PKG [-o TEXT] [--force]",
-     "Prints the package's running order as the text show.json (docs/show-format.md), the same\n"
-     "text kvl-pack build reads: its show.run entry, or, when it has none, the built-in order it\n"
-     "plays (a note on standard error says so).\n"
-     "\n"
-     "  -o TEXT   write the text to the file TEXT\n"
-     "  --force   replace an existing TEXT\n",
-     1, 1, "-o --force"},
-};
-
-int usage_error(const Command* c, const std::string& message)
-{
-    std::fprintf(stderr, "kvl-pack: %s\n", message.c_str());
-    if (c)
-        std::fprintf(stderr, "usage: kvl-pack %s %s\n", c->name, c->usage);
-    else
-        std::fprintf(stderr, "usage: kvl-pack COMMAND ARGS... (kvl-pack --help lists the commands)\n");
-    return exit_usage;
-}
-
-int failure(const std::string& message)
-{
-    std::fprintf(stderr, "kvl-pack: %s\n", message.c_str());
-    return exit_failure;
-}
 
 bool path_exists(const std::string& path)
 {
@@ -157,7 +135,7 @@ std::string read_folder(const std::string& dir, const std::string& out, std::vec
         if (ec) break;
         if (fs::is_directory(st)) continue;
         if (!fs::is_regular_file(st)) {
-            std::fprintf(stderr, "kvl-pack: \"%s\": skipped, not a regular file\n", it->path().c_str());
+            tool_note(tool_quote(it->path().string()) + ": skipped, not a regular file");
             continue;
         }
         std::error_code same_ec;
@@ -184,26 +162,26 @@ std::string refuse_existing(const std::string& out)
 
 int run_create(const std::string& out, const std::string& dir, bool force)
 {
-    if (!force && path_exists(out)) return failure(refuse_existing(out));
+    if (!force && path_exists(out)) return fail(refuse_existing(out));
     std::vector<PackFile> files;
     const std::string error_reading = read_folder(dir, out, &files);
-    if (!error_reading.empty()) return failure(error_reading);
+    if (!error_reading.empty()) return fail(error_reading);
     std::vector<std::string> problems;
     for (const PackFile& f : files) {
         const std::string problem = pack_name_problem(f.name);
         if (!problem.empty()) problems.push_back((fs::path(dir) / f.name).string() + ": " + problem);
     }
-    for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
-    if (!problems.empty()) return exit_failure;
-    if (files.empty()) return failure(tool_quote(dir) + ": no files to pack");
+    for (const std::string& p : problems) tool_note(p);
+    if (!problems.empty()) return tool_exit_failure;
+    if (files.empty()) return fail(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
     if (!pack_bytes(std::move(files), &package, &error) ||
         !output_write_file(out, package.data(), package.size(), force, &error)) {
-        return failure(error);
+        return fail(error);
     }
-    return exit_ok;
+    return tool_exit_ok;
 }
 
 // The checks of "check" in order; each runs only when those before it found nothing, so checks
@@ -235,40 +213,41 @@ int music_length(const std::string& music, double* seconds, std::string* error)
     return music.empty() || mp3_length(music, seconds, error);
 }
 
-int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music)
+int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music,
+              const PaletteRules& rules)
 {
-    if (!force && path_exists(out)) return failure(refuse_existing(out));
+    if (!force && path_exists(out)) return fail(refuse_existing(out));
     double music_seconds;
     std::string music_error;
-    if (!music_length(music, &music_seconds, &music_error)) return failure(music_error);
+    if (!music_length(music, &music_seconds, &music_error)) return fail(music_error);
     std::vector<PackFile> files;
     const std::string error_reading = read_folder(dir, out, &files);
-    if (!error_reading.empty()) return failure(error_reading);
+    if (!error_reading.empty()) return fail(error_reading);
 
     ShowFolderBuild build;
-    std::vector<std::string> problems = show_folder_to_package(dir, files, &build);
+    std::vector<std::string> problems = show_folder_to_package(dir, files, rules, &build);
     for (const std::string& name : build.skipped)
-        std::fprintf(stderr, "kvl-pack: \"%s\": skipped, a hidden file or an editor's backup\n",
-                     (fs::path(dir) / name).c_str());
-    for (const std::string& p : problems) std::fprintf(stderr, "kvl-pack: %s\n", p.c_str());
-    if (!problems.empty()) return exit_failure;
-    if (build.entries.empty()) return failure(tool_quote(dir) + ": no files to pack");
+        tool_note(tool_quote((fs::path(dir) / name).string()) + ": skipped, a hidden file or an editor's backup");
+    for (const std::string& note : build.notes) tool_note(note);
+    for (const std::string& p : problems) tool_note(p);
+    if (!problems.empty()) return tool_exit_failure;
+    if (build.entries.empty()) return fail(tool_quote(dir) + ": no files to pack");
 
     std::string error;
     std::vector<std::uint8_t> package;
     OutputFile file;
     if (!pack_bytes(std::move(build.entries), &package, &error) || !output_open(&file, out, force, &error) ||
         !output_write(&file, package.data(), package.size(), &error))
-        return failure(error);
+        return fail(error);
     // The checks read the package under its temporary name, before it replaces anything. Their
     // lines start with the entry they are about, which is told by the file it comes from.
     OrderCheck order;
     problems = check_problems(file.temporary, music_seconds, &order);
     for (const RunningOrderFinding& f : order.findings)
-        std::fprintf(stderr, "kvl-pack: %s\n", order_build_line(f, dir, build.running_order_lines, build.source_of).c_str());
+        tool_note(order_build_line(f, dir, build.running_order_lines, build.source_of));
     if (has_problem(order)) {
         output_discard(&file);
-        return exit_failure;
+        return tool_exit_failure;
     }
     if (!problems.empty()) {
         output_discard(&file);
@@ -282,51 +261,51 @@ int run_build(const std::string& dir, const std::string& out, bool force, const 
                 where = (fs::path(dir) / (it != build.source_of.end() ? it->second : show_folder_file_name(entry))).string();
                 what = p.substr(end + 3);
             }
-            std::fprintf(stderr, "kvl-pack: %s: %s\n", where.c_str(), what.c_str());
+            tool_note(where + ": " + what);
         }
-        return exit_failure;
+        return tool_exit_failure;
     }
-    if (!output_commit(&file, &error)) return failure(error);
+    if (!output_commit(&file, &error)) return fail(error);
     std::printf("%s\n", order_summary(order, dir).c_str());
     std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
-    return exit_ok;
+    return tool_exit_ok;
 }
 
 int run_list(const std::string& path)
 {
-    if (!package_open(path.c_str())) return failure(tool_package_message(path));
+    if (!package_open(path.c_str())) return fail(tool_package_message(path));
     const PackageEntry* e = package_entries();
     // Sizes by position, as the format defines them, so that any directory lists as stored.
     for (int i = 0; i < package_entry_count(); ++i)
         std::printf("%d %d %s\n", e[i].offset, package_entry_size_at(i), printable_name(e[i].name).c_str());
-    return exit_ok;
+    return tool_exit_ok;
 }
 
 int run_check(const std::string& path, const std::string& music)
 {
     double music_seconds;
     std::string error;
-    if (!music_length(music, &music_seconds, &error)) return failure(error);
+    if (!music_length(music, &music_seconds, &error)) return fail(error);
     OrderCheck order;
     const std::vector<std::string> problems = check_problems(path, music_seconds, &order);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
     for (const RunningOrderFinding& f : order.findings) std::printf("%s: %s\n", path.c_str(), order_check_line(f).c_str());
-    if (!problems.empty() || has_problem(order)) return exit_failure;
-    if (!package_open(path.c_str())) return failure(tool_package_message(path));
+    if (!problems.empty() || has_problem(order)) return tool_exit_failure;
+    if (!package_open(path.c_str())) return fail(tool_package_message(path));
     std::printf("%s: ok %d entries\n", path.c_str(), package_entry_count());
-    return exit_ok;
+    return tool_exit_ok;
 }
 
 int run_order(const std::string& path, const std::string& out, bool force)
 {
     std::string text, note, error;
-    if (!order_text(path, &text, &note, &error)) return failure(error);
-    if (!note.empty()) std::fprintf(stderr, "kvl-pack: %s\n", note.c_str());
+    if (!order_text(path, &text, &note, &error)) return fail(error);
+    if (!note.empty()) tool_note(note);
     if (out.empty()) {
         std::fputs(text.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exit_ok : failure("Can't write the text: standard output failed");
+        return std::fflush(stdout) == 0 ? tool_exit_ok : fail("Can't write the text: standard output failed");
     }
-    return output_write_file(out, text.data(), text.size(), force, &error) ? exit_ok : failure(error);
+    return output_write_file(out, text.data(), text.size(), force, &error) ? tool_exit_ok : fail(error);
 }
 
 }  // namespace
@@ -334,49 +313,24 @@ int run_order(const std::string& path, const std::string& out, bool force)
 int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
-    if (argc < 2) return usage_error(nullptr, "no command given");
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h") {
-        std::fputs(tool_help, stdout);
-        return exit_ok;
-    }
-    const Command* command = nullptr;
-    for (const Command& c : commands)
-        if (name == c.name) command = &c;
-    if (!command) return usage_error(nullptr, "unknown command \"" + name + "\"");
-
-    std::vector<std::string> args;
-    bool force = false;
-    std::string music, text_out;
-    bool options_done = false;
-    const std::string allowed = std::string(" ") + command->options + " ";
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (options_done || a.empty() || a[0] != '-' || a == "-") {
-            args.push_back(a);
-        } else if (a == "--") {
-            options_done = true;
-        } else if (a == "--help" || a == "-h") {
-            std::printf("usage: kvl-pack %s %s\n\n%s", command->name, command->usage, command->help);
-            return exit_ok;
-        } else if (allowed.find(" " + a + " ") == std::string::npos) {
-            return usage_error(command, "unknown option \"" + a + "\"");
-        } else if (a == "--force") {
-            force = true;
-        } else if (i + 1 == argc || argv[i + 1][0] == 0) {
-            return usage_error(command, a + " needs a path");
-        } else {
-            (a == "--music" ? music : text_out) = argv[++i];
-        }
-    }
-    const int n = static_cast<int>(args.size());
-    if (n < command->min_args) return usage_error(command, "missing arguments");
-    if (command->max_args >= 0 && n > command->max_args) return usage_error(command, "too many arguments");
-
-    if (name == "create") return run_create(args[0], args[1], force);
-    if (name == "build") return run_build(args[0], args[1], force, music);
-    if (name == "list") return run_list(args[0]);
-    if (name == "extract") return extract_package(args[0], args[1], {args.begin() + 2, args.end()}, force);
-    if (name == "order") return run_order(args[0], text_out, force);
-    return run_check(args[0], music);
+    ToolArgs args;
+    if (const int status = tool_args_start(kvl_pack, tool_help, argc, argv, &args); status >= 0)
+        return status;
+    PaletteRules rules;
+    if (args.options.count("--alpha-threshold") &&
+        !picture_alpha_threshold_read(args.options["--alpha-threshold"], &rules.alpha_threshold))
+        return usage_error("--alpha-threshold needs a whole number from 0 to 255");
+    rules.dither = args.options.count("--dither") > 0;
+    rules.reduce = rules.dither || args.options.count("--reduce") > 0;
+    // Standard output holds the tool's own lines; the decoder's line per picture would mix in.
+    pcx_report_pictures(0);
+    const std::vector<std::string>& a = args.positional;
+    const bool force = args.options.count("--force") > 0;
+    if (args.command == "create") return run_create(a[0], a[1], force);
+    const std::string music = args.options.count("--music") ? args.options["--music"] : "";
+    if (args.command == "build") return run_build(a[0], a[1], force, music, rules);
+    if (args.command == "list") return run_list(a[0]);
+    if (args.command == "extract") return extract_package(a[0], a[1], {a.begin() + 2, a.end()}, force);
+    if (args.command == "order") return run_order(a[0], args.options.count("-o") ? args.options["-o"] : "", force);
+    return run_check(a[0], music);
 }

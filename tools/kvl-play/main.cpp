@@ -23,39 +23,55 @@
 
 namespace {
 
-constexpr const char* usage_text =
-    "usage: kvl-play [--package P] [--music M] [--start T] [--scene NAME] [--loop A:B] [--paused]\n"
-    "\n"
-    "Plays the show in an 800x600 window with the show's own passes and soundtrack, to look at a\n"
-    "package while it is being made: pause, seek, jump between scenes, and see the package again\n"
-    "each time it is rewritten.\n"
-    "\n"
-    "options:\n"
-    "  --package P     the package (default kvl.dat)\n"
-    "  --music M       the soundtrack (default kvl.mp3); without it, or without a sound output,\n"
-    "                  the preview plays silent\n"
-    "  --start T       start at show time T (0 to 169.95 s)\n"
-    "  --scene NAME    start where the scene of animation NAME begins (baba4 or baba4.ani)\n"
-    "  --loop A:B      play from A to B over and over (sought past B, it plays on); starts at\n"
-    "                  A unless --start or --scene says otherwise\n"
-    "  --paused        start paused\n"
-    "  --help          this text\n"
-    "\n"
-    "keys:\n"
-    "  Space           pause or play, the music too\n"
-    "  Left, Right     back or on 1 s; with Shift 0.1 s\n"
-    "  Page Up         the previous scene change (the one before when the scene has just begun)\n"
-    "  Page Down       the next scene change\n"
-    "  Home            back to the start: --start, --scene, the loop's start, or 0\n"
-    "  Tab             show or hide the overlay: time, scene, animation, frame, passes per second\n"
-    "  Esc             quit; closing the window quits too\n"
-    "\n"
-    "Paused at show time T, the window shows exactly what 'kvl-render still T' draws; times are\n"
-    "kept to whole milliseconds, so the time the overlay shows is that T. When the package file\n"
-    "changes (written in place, or replaced by a rename), it is loaded again within half a second\n"
-    "and the preview stays at its time; a package that does not load is reported in the window\n"
-    "and on standard error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to\n"
-    "start, 2 usage.\n";
+// The help, with the show's end as the show has it.
+std::string help_text()
+{
+    const std::string end = tool_show_end_text();
+    return
+        "usage: kvl-play [--package P] [--music M] [--start T] [--scene NAME] [--loop A:B] [--paused]\n"
+        "\n"
+        "Plays the show in an 800x600 window with the show's own passes and soundtrack, to look at a\n"
+        "package while it is being made: pause, seek, jump between scenes, and see the package again\n"
+        "each time it is rewritten.\n"
+        "\n"
+        "options:\n"
+        "  --package P     the package (default kvl.dat)\n"
+        "  --music M       the soundtrack (default kvl.mp3); without it, or without a sound output,\n"
+        "                  the preview plays silent\n"
+        "  --start T       start at show time T (0 to " + end + " s)\n"
+        "  --scene NAME    start where the scene of animation NAME begins (baba4 or baba4.ani)\n"
+        "  --loop A:B      play from A to B over and over (sought past B, it plays on); starts at\n"
+        "                  A unless --start or --scene says otherwise; says each time it goes back\n"
+        "  --paused        start paused\n"
+        "  --help          this text\n"
+        "\n"
+        "keys:\n"
+        "  Space           pause or play, the music too\n"
+        "  Left, Right     back or on 1 s; with Shift 0.1 s\n"
+        "  Page Up         the previous scene change (the one before when the scene has just begun)\n"
+        "  Page Down       the next scene change\n"
+        "  Home            back to the start: --start, --scene, the loop's start, or 0\n"
+        "  Tab             show or hide the overlay: time, scene, animation, frame, passes per second\n"
+        "  Esc             quit; closing the window quits too\n"
+        "\n"
+        "Paused at show time T, the window shows exactly what 'kvl-render still T' draws; times are\n"
+        "kept to whole milliseconds, so the time the overlay shows is that T. When the package file\n"
+        "changes (written in place, or replaced by a rename), it is loaded again within half a second\n"
+        "and the preview stays at its time; a package that does not load is reported in the window\n"
+        "and on standard error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to\n"
+        "start, 2 usage.\n";
+}
+
+const ToolSpec kvl_play = {
+    "kvl-play",
+    {},
+    {{"--package", ToolValue::path, nullptr},
+     {"--music", ToolValue::path, nullptr},
+     {"--start", ToolValue::text, nullptr},
+     {"--scene", ToolValue::text, nullptr},
+     {"--loop", ToolValue::text, nullptr},
+     {"--paused", ToolValue::none, nullptr}},
+};
 
 // Seconds after the last change to the package before it is loaded again: a program that writes
 // in several steps is done by then, and the reload still comes within half a second.
@@ -72,44 +88,21 @@ struct Options {
     bool        paused = false;
 };
 
-// A mistake in the command line: exit status 2.
-struct UsageError {
-    std::string message;
-};
-
-double show_time(const std::string& text, const char* what)
+// A show time of the command line, on the preview's grid of milliseconds.
+double start_time(const std::string& text, const std::string& what)
 {
-    double v = 0.0;
-    if (!tool_args_number(text, &v))
-        throw UsageError{std::string(what) + " must be a number, not '" + text + "'"};
-    if (!(v >= 0.0 && v <= show_end_time))
-        throw UsageError{std::string(what) + " must be a show time from 0 to 169.95 seconds"};
-    return v;
+    double t = 0.0;
+    const std::string wrong = tool_args_show_time(text, what, ToolTimeEnd::refused, &t);
+    if (!wrong.empty())
+        throw ToolUsageError{wrong};
+    return timeline_snap(t);
 }
 
-Options parse_options(int argc, char** argv, bool* help)
+// The options, read from the command line that tool_args_parse has taken apart.
+Options read_options(const ToolArgs& args)
 {
-    ToolArgs args;
-    const std::string wrong = tool_args_parse(argc, argv, {},
-                                              {{"--package", true, nullptr},
-                                               {"--music", true, nullptr},
-                                               {"--start", true, nullptr},
-                                               {"--scene", true, nullptr},
-                                               {"--loop", true, nullptr},
-                                               {"--paused", false, nullptr}},
-                                              &args);
-    if (!wrong.empty())
-        throw UsageError{wrong};
     Options o;
-    *help = args.help;
-    if (args.help)
-        return o;
-    if (!args.positional.empty())
-        throw UsageError{"unexpected argument \"" + args.positional[0] + "\""};
     const auto& opt = args.options;
-    for (const char* path : {"--package", "--music"})
-        if (opt.count(path) && opt.at(path).empty())
-            throw UsageError{std::string(path) + " needs a path"};
     if (opt.count("--package"))
         o.package = opt.at("--package");
     if (opt.count("--music"))
@@ -119,31 +112,26 @@ Options parse_options(int argc, char** argv, bool* help)
         const std::string& loop = opt.at("--loop");
         const std::size_t colon = loop.find(':');
         if (colon == std::string::npos)
-            throw UsageError{"--loop takes A:B, two show times, not '" + loop + "'"};
+            throw ToolUsageError{"--loop takes A:B, two show times, not '" + loop + "'"};
         o.looping = true;
-        o.loop_from = timeline_snap(show_time(loop.substr(0, colon), "--loop's A"));
-        o.loop_to = timeline_snap(show_time(loop.substr(colon + 1), "--loop's B"));
+        o.loop_from = start_time(loop.substr(0, colon), "--loop's A");
+        o.loop_to = start_time(loop.substr(colon + 1), "--loop's B");
         if (!(o.loop_from < o.loop_to))
-            throw UsageError{"--loop's A must come before its B"};
+            throw ToolUsageError{"--loop's A must come before its B"};
         o.start = o.loop_from;
     }
     if (opt.count("--start") && opt.count("--scene"))
-        throw UsageError{"--start and --scene both say where to start: give one"};
+        throw ToolUsageError{"--start and --scene both say where to start: give one"};
     if (opt.count("--start"))
-        o.start = timeline_snap(show_time(opt.at("--start"), "--start"));
+        o.start = start_time(opt.at("--start"), "--start");
     if (opt.count("--scene")) {
         const int scene = timeline_scene_by_name(opt.at("--scene"));
         if (scene < 0)
-            throw UsageError{"no scene \"" + opt.at("--scene") + "\"; the scenes are " +
-                             timeline_scene_names()};
+            throw ToolUsageError{"no scene \"" + opt.at("--scene") + "\"; the scenes are " +
+                                 timeline_scene_names()};
         o.start = show_scene_start(scene);
     }
     return o;
-}
-
-void say(const std::string& text)
-{
-    std::fprintf(stderr, "kvl-play: %s\n", text.c_str());
 }
 
 double seconds_between(std::int64_t from, std::int64_t to)
@@ -228,7 +216,7 @@ void pause(Player& p)
     char text[96];
     std::snprintf(text, sizeof text, "paused at %.3f s, %s frame %.2f", p.time,
                   show_animation_names[current_scene(p)], static_cast<double>(current_frame(p)));
-    say(text);
+    tool_note(text);
 }
 
 void play(Player& p)
@@ -261,7 +249,7 @@ void reload(Player& p, std::int64_t changed_at)
     if (!show_load(&fresh, p.package.c_str(), &error)) {
         free_animations(&fresh);
         p.load_error = error + " Showing the last package that loaded.";
-        say(p.load_error);
+        tool_note(p.load_error);
         present(p);
         return;
     }
@@ -272,7 +260,7 @@ void reload(Player& p, std::int64_t changed_at)
     char text[64];
     std::snprintf(text, sizeof text, " (shown %.2f s after the change)",
                   seconds_between(changed_at, platform_counter()));
-    say("reloaded " + p.package + text);
+    tool_note("reloaded " + p.package + text);
 }
 
 // Acts on a key; false when it asks to quit.
@@ -339,6 +327,9 @@ void play_pass(Player& p)
     const double t = p.clock_time + seconds_between(p.clock_counter, now);
     if (p.looping && t >= p.loop_to && p.time < p.loop_to) {
         go_to(p, p.loop_from);
+        char text[64];
+        std::snprintf(text, sizeof text, "looped back to %.3f s", p.loop_from);
+        tool_note(text);
         return;
     }
     if (t > show_end_time) {
@@ -383,11 +374,11 @@ void run(Player& p, FileWatch* watch)
 bool start_sound(const std::string& music)
 {
     if (!music_load(music.c_str())) {
-        say(std::string(music_error()) + " Previewing without sound.");
+        tool_note(std::string(music_error()) + " Previewing without sound.");
         return false;
     }
     if (!music_load_player_controls()) {
-        say(std::string(music_error()) + " Previewing without sound.");
+        tool_note(std::string(music_error()) + " Previewing without sound.");
         music_close();
         return false;
     }
@@ -401,11 +392,11 @@ int preview(const Options& o)
     std::string error;
     // The first open gives the message every tool gives about a package; reloads report in the window.
     if (!package_open(o.package.c_str())) {
-        say(tool_package_message(o.package));
+        tool_note(tool_package_message(o.package));
         return tool_exit_failure;
     }
     if (!show_load(&p.show, o.package.c_str(), &error)) {
-        say(error);
+        tool_note(error);
         free_animations(&p.show);
         return tool_exit_failure;
     }
@@ -413,20 +404,20 @@ int preview(const Options& o)
     p.sound = start_sound(o.music);
     int status = tool_exit_ok;
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        say(std::string("SDL initialization failed: ") + SDL_GetError());
+        tool_note(std::string("SDL initialization failed: ") + SDL_GetError());
         status = tool_exit_failure;
     } else if (!open_display(0, display_width, display_height)) {
-        say(std::string("Video initialization failed: ") + SDL_GetError());
+        tool_note(std::string("Video initialization failed: ") + SDL_GetError());
         status = tool_exit_failure;
     } else if (!show_attach_frame(&p.show, &error)) {
-        say(error);
+        tool_note(error);
         status = tool_exit_failure;
     } else {
         SDL_WM_SetCaption(("kvl-play: " + o.package).c_str(), nullptr);
         SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
         FileWatch watch;
         if (!file_watch_start(&watch, o.package, &error))
-            say(error + "; the package will not be loaded again when it changes.");
+            tool_note(error + "; the package will not be loaded again when it changes.");
         p.home = o.start;
         p.looping = o.looping;
         p.loop_from = o.loop_from;
@@ -450,16 +441,12 @@ int preview(const Options& o)
 
 int main(int argc, char** argv)
 {
+    ToolArgs args;
+    if (const int status = tool_args_start(kvl_play, help_text(), argc, argv, &args); status >= 0)
+        return status;
     try {
-        bool help = false;
-        const Options o = parse_options(argc, argv, &help);
-        if (help) {
-            std::fputs(usage_text, stdout);
-            return tool_exit_ok;
-        }
-        return preview(o);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "kvl-play: %s\nTry 'kvl-play --help'.\n", e.message.c_str());
-        return tool_exit_usage;
+        return preview(read_options(args));
+    } catch (const ToolUsageError& e) {
+        return usage_error(e.message);
     }
 }

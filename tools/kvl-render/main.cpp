@@ -29,45 +29,69 @@
 #include "passes.h"
 #include "png_write.h"
 #include "progress.h"
+#include "tool_args.h"
 #include "tool_message.h"
 #include "video.h"
 
 namespace {
 
-constexpr const char* usage_text =
-    "usage: kvl-render COMMAND ARGUMENTS [OPTIONS]\n"
-    "\n"
-    "Draws the show without a display, with the show's own schedule, fades and renderer.\n"
-    "\n"
-    "commands:\n"
-    "  still T OUT.png          what the show displays at show time T (0 to 169.95 s), its\n"
-    "                           earlier passes coming 60 times a second from 0; 8-bit indexed\n"
-    "                           PNG with the palette loaded at that moment\n"
-    "  anim ENTRY F OUT.png     the animation ENTRY (e.g. baba4.ani) alone at fractional frame F\n"
-    "                           in a cleared 800x600 frame, with its own palette\n"
-    "  picture ENTRY OUT.png    one PCX picture of the package with the palette it carries\n"
-    "  frames DIR               numbered stills DIR/frame_00000.png ..., one per pass\n"
-    "                           [--fps N] (60) [--from A] (0) [--to B] (169.95)\n"
-    "  video OUT.mp4            the show with its soundtrack, H.264 and AAC, through ffmpeg\n"
-    "                           [--fps N] (30) [--from A] (0) [--to B] (169.95)\n"
-    "  sheet OUT.png [T...]     one labelled still from the middle of each of the 12 scenes, or\n"
-    "                           of each show time T given, as still T would draw it\n"
-    "\n"
-    "options, before or after the arguments:\n"
-    "  --package PATH           the package (default kvl.dat)\n"
-    "  --music PATH             the soundtrack, for video (default kvl.mp3)\n"
-    "  --draw-every-pass        draw the passes that are not output too, as the live show does\n"
-    "                           (slower; the pictures are the same)\n"
-    "  --force                  frames: replace frame files that exist already\n"
-    "  --verbose                print the line the show prints for each picture it decodes\n"
-    "  --help                   this text\n"
-    "\n"
-    "Pass k of a run at N passes per second comes at show time k / N, divided in double\n"
-    "precision and rounded to a 32-bit float as the show holds its clock. frames and video run\n"
-    "their passes at their own rate and output the passes from A to B. Every file is written\n"
-    "under a temporary name and renamed when complete: a full disk, an unwritable folder or an\n"
-    "interruption leaves no partial file and any existing file as it was (frames keeps the frames\n"
-    "already complete). Exit status: 0 done, 1 failed, 2 usage.\n";
+// The help, with the show's end as the show has it.
+std::string help_text()
+{
+    const std::string end = tool_show_end_text();
+    return
+        "usage: kvl-render COMMAND ARGUMENTS [OPTIONS]\n"
+        "\n"
+        "Draws the show without a display, with the show's own schedule, fades and renderer.\n"
+        "\n"
+        "commands:\n"
+        "  still T OUT.png          what the show displays at show time T (0 to " + end + " s), its\n"
+        "                           earlier passes coming 60 times a second from 0; 8-bit indexed\n"
+        "                           PNG with the palette loaded at that moment\n"
+        "  anim ENTRY F OUT.png     the animation ENTRY (e.g. baba4.ani) alone at fractional frame F\n"
+        "                           in a cleared 800x600 frame, with its own palette\n"
+        "  picture ENTRY OUT.png    one PCX picture of the package with the palette it carries\n"
+        "  frames DIR               numbered stills DIR/frame_00000.png ..., one per pass\n"
+        "                           [--fps N] (60) [--from A] (0) [--to B] (" + end + ")\n"
+        "  video OUT.mp4            the show with its soundtrack, H.264 and AAC, through ffmpeg\n"
+        "                           [--fps N] (30) [--from A] (0) [--to B] (" + end + ")\n"
+        "  sheet OUT.png [T...]     one labelled still from the middle of each of the 12 scenes, or\n"
+        "                           of each show time T given, as still T would draw it\n"
+        "\n"
+        "options, before or after the arguments:\n"
+        "  --package PATH           the package (default kvl.dat)\n"
+        "  --music PATH             the soundtrack, for video (default kvl.mp3)\n"
+        "  --draw-every-pass        draw the passes that are not output too, as the live show does\n"
+        "                           (slower; the pictures are the same)\n"
+        "  --force                  frames: replace frame files that exist already\n"
+        "  --verbose                print the line the show prints for each picture it decodes\n"
+        "  --help                   this text\n"
+        "\n"
+        "Pass k of a run at N passes per second comes at show time k / N, divided in double\n"
+        "precision and rounded to a 32-bit float as the show holds its clock. frames and video run\n"
+        "their passes at their own rate and output the passes from A to B. Every file is written\n"
+        "under a temporary name and renamed when complete: a full disk, an unwritable folder or an\n"
+        "interruption leaves no partial file and any existing file as it was (frames keeps the frames\n"
+        "already complete). Exit status: 0 done, 1 failed, 2 usage.\n";
+}
+
+const ToolSpec kvl_render = {
+    "kvl-render",
+    {{"still", "T OUT.png", 2, 2},
+     {"anim", "ENTRY F OUT.png", 3, 3},
+     {"picture", "ENTRY OUT.png", 2, 2},
+     {"frames", "DIR [--fps N] [--from A] [--to B]", 1, 1},
+     {"video", "OUT.mp4 [--fps N] [--from A] [--to B]", 1, 1},
+     {"sheet", "OUT.png [T...]", 1, -1}},
+    {{"--package", ToolValue::path, nullptr},
+     {"--music", ToolValue::path, nullptr},
+     {"--fps", ToolValue::text, "frames video"},
+     {"--from", ToolValue::text, "frames video"},
+     {"--to", ToolValue::text, "frames video"},
+     {"--draw-every-pass", ToolValue::none, nullptr},
+     {"--force", ToolValue::none, "frames"},
+     {"--verbose", ToolValue::none, nullptr}},
+};
 
 constexpr double frames_default_rate = 60.0;
 constexpr double video_default_rate = 30.0;
@@ -76,18 +100,13 @@ constexpr double max_rate = 1000.0;
 struct Options {
     std::string              package = "kvl.dat";
     std::string              music = "kvl.mp3";
-    bool                     fps_set = false, from_set = false, to_set = false;
+    bool                     fps_set = false;
     double                   fps = 0.0;
-    double                   from = 0.0, to = show_end_time;
+    float                    from = 0.0f, to = show_end_time;   // frames and video: the show times output
     bool                     draw_every_pass = false;
     bool                     force = false;
     bool                     verbose = false;
-    std::vector<std::string> args;   // the command and its positional arguments
-};
-
-// Thrown (as a value, caught in main) for every mistake in the command line: exit status 2.
-struct UsageError {
-    std::string message;
+    std::vector<std::string> args;   // the command and its arguments
 };
 
 // Set by SIGINT and SIGTERM; the long runs stop at the next frame and clean up.
@@ -105,102 +124,50 @@ void catch_interrupts()
     std::signal(SIGTERM, on_interrupt);
 }
 
-double parse_number(const std::string& text, const char* what)
+double number_argument(const std::string& text, const char* what)
 {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != 0 || errno == ERANGE || !std::isfinite(v))
-        throw UsageError{std::string(what) + " must be a number, not '" + text + "'"};
+    double v = 0.0;
+    if (std::string wrong = tool_args_number(text, what, &v); !wrong.empty())
+        throw ToolUsageError{wrong};
     return v;
 }
 
-// A word that begins with '-' but reads as a number is an argument (a show time or frame), so
-// that "-1" is refused as a time rather than as an unknown option.
-bool looks_like_number(const std::string& a)
+// A show time as the show holds it; with ToolTimeEnd::clamped a later one is the show's end.
+float show_time_argument(const std::string& text, const char* what, ToolTimeEnd end = ToolTimeEnd::refused)
 {
-    return a.size() > 1 && (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+    double v = 0.0;
+    if (std::string wrong = tool_args_show_time(text, what, end, &v); !wrong.empty())
+        throw ToolUsageError{wrong};
+    return static_cast<float>(v);
 }
 
-Options parse_options(int argc, char** argv)
+// The options, read from the command line that tool_args_parse has taken apart.
+Options read_options(const ToolArgs& args)
 {
     Options o;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (options_done || a.empty() || a[0] != '-' || a == "-" || looks_like_number(a)) {
-            o.args.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            options_done = true;
-            continue;
-        }
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage_text, stdout);
-            std::exit(0);
-        }
-        if (a == "--draw-every-pass") {
-            o.draw_every_pass = true;
-            continue;
-        }
-        if (a == "--force") {
-            o.force = true;
-            continue;
-        }
-        if (a == "--verbose") {
-            o.verbose = true;
-            continue;
-        }
-        std::string value;
-        bool has_value = false;
-        if (const auto eq = a.find('='); eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            has_value = true;
-        }
-        if (a != "--package" && a != "--music" && a != "--fps" && a != "--from" && a != "--to")
-            throw UsageError{"unknown option " + a};
-        if (!has_value) {
-            if (i + 1 >= argc)
-                throw UsageError{a + " needs a value"};
-            value = argv[++i];
-        }
-        if (a == "--package") {
-            o.package = value;
-        } else if (a == "--music") {
-            o.music = value;
-        } else if (a == "--fps") {
-            o.fps = parse_number(value, "--fps");
-            o.fps_set = true;
-            if (!(o.fps > 0.0 && o.fps <= max_rate))
-                throw UsageError{"--fps must be above 0 and at most 1000"};
-        } else if (a == "--from") {
-            o.from = parse_number(value, "--from");
-            o.from_set = true;
-        } else {
-            o.to = parse_number(value, "--to");
-            o.to_set = true;
-        }
-        if (value.empty() && (a == "--package" || a == "--music"))
-            throw UsageError{a + " needs a path"};
+    o.args.push_back(args.command);
+    o.args.insert(o.args.end(), args.positional.begin(), args.positional.end());
+    const auto& opt = args.options;
+    if (opt.count("--package"))
+        o.package = opt.at("--package");
+    if (opt.count("--music"))
+        o.music = opt.at("--music");
+    if (opt.count("--fps")) {
+        o.fps = number_argument(opt.at("--fps"), "--fps");
+        o.fps_set = true;
+        if (!(o.fps > 0.0 && o.fps <= max_rate))
+            throw ToolUsageError{"--fps must be above 0 and at most 1000"};
     }
+    if (opt.count("--from"))
+        o.from = show_time_argument(opt.at("--from"), "--from");
+    if (opt.count("--to"))
+        o.to = show_time_argument(opt.at("--to"), "--to", ToolTimeEnd::clamped);
+    if (o.to < o.from)
+        throw ToolUsageError{"--from must not be later than --to"};
+    o.draw_every_pass = opt.count("--draw-every-pass") != 0;
+    o.force = opt.count("--force") != 0;
+    o.verbose = opt.count("--verbose") != 0;
     return o;
-}
-
-// A show time as the show holds it; only the times the show draws are accepted.
-float show_time_argument(double v, const char* what)
-{
-    const float t = static_cast<float>(v);
-    if (!(t >= 0.0f && t <= show_end_time))
-        throw UsageError{std::string(what) + " must be a show time from 0 to 169.95 seconds"};
-    return t;
-}
-
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "kvl-render: %s\n", message.c_str());
-    return 1;
 }
 
 // Opens the package for the commands that read single entries.
@@ -238,29 +205,6 @@ PassRange pass_range(double rate, float from, float to)
     return {first, last};
 }
 
-// --from and --to of frames and video, checked and clamped to the show's end.
-void time_range(const Options& o, float* from, float* to)
-{
-    *from = show_time_argument(o.from, "--from");
-    if (!(o.to >= 0.0))
-        throw UsageError{"--to must be a show time from 0 to 169.95 seconds"};
-    *to = std::min(static_cast<float>(o.to), show_end_time);
-    if (*to < *from)
-        throw UsageError{"--from must not be later than --to"};
-}
-
-void expect_args(const Options& o, std::size_t count, const char* form)
-{
-    if (o.args.size() != count)
-        throw UsageError{std::string("usage: kvl-render ") + form};
-}
-
-void refuse_range_options(const Options& o)
-{
-    if (o.fps_set || o.from_set || o.to_set)
-        throw UsageError{"--fps, --from and --to belong to frames and video"};
-}
-
 // The commands that write one picture write 8-bit PNG files, whatever the name says.
 const std::string& png_output(const std::string& path)
 {
@@ -269,15 +213,13 @@ const std::string& png_output(const std::string& path)
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (tail != ending)
-        throw UsageError{"output " + tool_quote(path) + " must end in .png: the pictures are written as PNG"};
+        throw ToolUsageError{"output " + tool_quote(path) + " must end in .png: the pictures are written as PNG"};
     return path;
 }
 
 int command_still(const Options& o)
 {
-    expect_args(o, 3, "still T OUT.png");
-    refuse_range_options(o);
-    const float t = show_time_argument(parse_number(o.args[1], "T"), "T");
+    const float t = show_time_argument(o.args[1], "T");
     const std::string& out = png_output(o.args[2]);
     ShowState show;
     std::string error;
@@ -288,14 +230,12 @@ int command_still(const Options& o)
     pass_run_to(&run, t);
     const int ok = write_frame_png(out, show, &error);
     show_close_headless();
-    return ok ? 0 : fail(error);
+    return ok ? tool_exit_ok : fail(error);
 }
 
 int command_anim(const Options& o)
 {
-    expect_args(o, 4, "anim ENTRY F OUT.png");
-    refuse_range_options(o);
-    const double f = parse_number(o.args[2], "F");
+    const double f = number_argument(o.args[2], "F");
     const std::string& out = png_output(o.args[3]);
     std::string error;
     if (!open_package(o, &error))
@@ -318,13 +258,11 @@ int command_anim(const Options& o)
     const int ok = png_write_indexed(out, frame->width, frame->height, frame->pixels,
                                      frame->width, animation->palette, &error);
     bitmap_free(frame);
-    return ok ? 0 : fail(error);
+    return ok ? tool_exit_ok : fail(error);
 }
 
 int command_picture(const Options& o)
 {
-    expect_args(o, 3, "picture ENTRY OUT.png");
-    refuse_range_options(o);
     const std::string& out = png_output(o.args[2]);
     std::string error;
     if (!open_package(o, &error))
@@ -339,7 +277,7 @@ int command_picture(const Options& o)
     const int ok = png_write_indexed(out, picture->width, picture->height, picture->pixels,
                                      picture->width, palette, &error);
     bitmap_free(picture);
-    return ok ? 0 : fail(error);
+    return ok ? tool_exit_ok : fail(error);
 }
 
 // The file of the n-th frame of a frames run.
@@ -352,13 +290,10 @@ std::string frame_path(const std::string& dir, std::int64_t n)
 
 int command_frames(const Options& o)
 {
-    expect_args(o, 2, "frames DIR [--fps N] [--from A] [--to B]");
     const double rate = o.fps_set ? o.fps : frames_default_rate;
-    float from, to;
-    time_range(o, &from, &to);
-    const PassRange range = pass_range(rate, from, to);
+    const PassRange range = pass_range(rate, o.from, o.to);
     if (range.last < range.first)
-        throw UsageError{"no pass of the rate falls between --from and --to"};
+        throw ToolUsageError{"no pass of the rate falls between --from and --to"};
     const std::string& dir = o.args[1];
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
         return fail("Can't make " + tool_quote(dir) + ": " + std::strerror(errno));
@@ -397,22 +332,20 @@ int command_frames(const Options& o)
     show_close_headless();
     if (!ok)
         return fail(error);
-    std::fprintf(stderr, "kvl-render: %lld frames in \"%s\", show time %.4g to %.4g s at %g per second\n",
-                 static_cast<long long>(count), dir.c_str(), pass_time(range.first, rate),
-                 pass_time(range.last, rate), rate);
-    return 0;
+    char summary[128];
+    std::snprintf(summary, sizeof summary, " frames in %s, show time %.4g to %.4g s at %g per second",
+                  tool_quote(dir).c_str(), pass_time(range.first, rate), pass_time(range.last, rate), rate);
+    tool_note(std::to_string(count) + summary);
+    return tool_exit_ok;
 }
 
 int command_video(const Options& o)
 {
     const auto start = std::chrono::steady_clock::now();
-    expect_args(o, 2, "video OUT.mp4 [--fps N] [--from A] [--to B]");
     const double rate = o.fps_set ? o.fps : video_default_rate;
-    float from, to;
-    time_range(o, &from, &to);
-    const PassRange range = pass_range(rate, from, to);
+    const PassRange range = pass_range(rate, o.from, o.to);
     if (range.last < range.first)
-        throw UsageError{"no pass of the rate falls between --from and --to"};
+        throw ToolUsageError{"no pass of the rate falls between --from and --to"};
     if (FILE* f = std::fopen(o.music.c_str(), "rb"))
         std::fclose(f);
     else
@@ -468,10 +401,11 @@ int command_video(const Options& o)
     if (!video_finish(&video, complete, &error))
         return fail(error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "kvl-render: wrote \"%s\", %lld frames at %g per second (%.3f s) in %.2f s, %.1fx real time\n",
-                 o.args[1].c_str(), static_cast<long long>(count), rate, settings.duration, seconds,
-                 settings.duration / seconds);
-    return 0;
+    char summary[128];
+    std::snprintf(summary, sizeof summary, ", %lld frames at %g per second (%.3f s) in %.2f s, %.1fx real time",
+                  static_cast<long long>(count), rate, settings.duration, seconds, settings.duration / seconds);
+    tool_note("wrote " + tool_quote(o.args[1]) + summary);
+    return tool_exit_ok;
 }
 
 // The show times of a sheet's stills: the ones given, or the middle of each scene. A middle lies
@@ -481,7 +415,7 @@ std::vector<float> sheet_times(const Options& o)
 {
     std::vector<float> times;
     for (std::size_t i = 2; i < o.args.size(); ++i)
-        times.push_back(show_time_argument(parse_number(o.args[i], "T"), "T"));
+        times.push_back(show_time_argument(o.args[i], "T"));
     if (!times.empty())
         return times;
     for (int a = 0; a < show_animation_count; ++a) {
@@ -493,9 +427,6 @@ std::vector<float> sheet_times(const Options& o)
 
 int command_sheet(const Options& o)
 {
-    if (o.args.size() < 2)
-        throw UsageError{"usage: kvl-render sheet OUT.png [T...]"};
-    refuse_range_options(o);
     const std::string& out = png_output(o.args[1]);
     const std::vector<float> times = sheet_times(o);
     constexpr int columns = 4, tile_w = display_width / 2, tile_h = display_height / 2;
@@ -546,7 +477,7 @@ int command_sheet(const Options& o)
     show_close_headless();
     if (!png_write_rgb(out, sheet_w, sheet_h, sheet.data(), &error))
         return fail(error);
-    return 0;
+    return tool_exit_ok;
 }
 
 }  // namespace
@@ -554,15 +485,14 @@ int command_sheet(const Options& o)
 int main(int argc, char** argv)
 {
     output_clean_up_on_signals();
+    ToolArgs args;
+    if (const int status = tool_args_start(kvl_render, help_text(), argc, argv, &args); status >= 0)
+        return status;
     try {
-        const Options o = parse_options(argc, argv);
-        if (o.args.empty())
-            throw UsageError{"no command given"};
-        const std::string& command = o.args[0];
-        if (o.force && command != "frames")
-            throw UsageError{"--force belongs to frames"};
+        const Options o = read_options(args);
         // The show prints a line for each picture it decodes; here it would bury the progress.
         pcx_report_pictures(o.verbose ? 1 : 0);
+        const std::string& command = o.args[0];
         if (command == "still")
             return command_still(o);
         if (command == "anim")
@@ -573,11 +503,8 @@ int main(int argc, char** argv)
             return command_frames(o);
         if (command == "video")
             return command_video(o);
-        if (command == "sheet")
-            return command_sheet(o);
-        throw UsageError{"unknown command " + tool_quote(command)};
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "kvl-render: %s\nTry 'kvl-render --help'.\n", e.message.c_str());
-        return 2;
+        return command_sheet(o);
+    } catch (const ToolUsageError& e) {
+        return usage_error(e.message);
     }
 }

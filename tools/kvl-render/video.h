@@ -1,4 +1,5 @@
-// video.h -- an ffmpeg process that encodes raw RGB frames with the soundtrack into an MP4.
+// video.h -- an ffmpeg process that encodes YUV 4:2:0 frames (yuv420p, as frame_pipeline.h makes
+// them) with the soundtrack into an H.264 and AAC MP4.
 #pragma once
 #include <cstddef>
 #include <cstdint>
