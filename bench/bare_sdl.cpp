@@ -7,7 +7,11 @@
 
 #include <SDL.h>
 
-#include "driver/display.h"
+#include "display/display.h"
+
+// The show's window mode (display_sdl.cpp): hardware surface, any format, hardware palette,
+// double buffer.
+constexpr Uint32 window_flags = SDL_HWSURFACE | SDL_ANYFORMAT | SDL_HWPALETTE | SDL_DOUBLEBUF;
 
 int main(int, char**)
 {
@@ -15,7 +19,7 @@ int main(int, char**)
         std::fprintf(stderr, "bare_sdl: SDL initialization failed: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Surface* screen = SDL_SetVideoMode(display_width, display_height, display_depth, display_window_flags);
+    SDL_Surface* screen = SDL_SetVideoMode(display_width, display_height, display_depth, window_flags);
     if (!screen) {
         std::fprintf(stderr, "bare_sdl: video initialization failed: %s\n", SDL_GetError());
         SDL_Quit();

@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "anim/render.h"
-#include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "image/pcx.h"
+#include "show/show.h"
 
 namespace {
 
@@ -43,19 +42,22 @@ Shows& shows()
         if (folders[k].empty())
             continue;
         pcx_report_pictures(0);   // the report holds standard output
-        s.loaded[k] = show_load(&s.show[k], (folders[k] + "/kvl.dat").c_str(), &s.error[k]) == 1;
+        ShowError error;
+        s.loaded[k] = show_load(&s.show[k], (folders[k] + "/kvl.dat").c_str(), &error) == 1;
+        s.error[k] = error.message;
     }
     s.frame = bitmap_create(display_width, display_height, nullptr);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    s.display = SDL_Init(SDL_INIT_VIDEO) == 0 && open_display(0, display_width, display_height);
+    s.display = display_init() && open_display(DisplaySettings{}, s.frame);
     return s;
 }
 
-// Presenting alone: the back surface blitted onto the screen surface and flipped.
+// Presenting alone: the frame presented through the SDL display (the back surface over it
+// blitted onto the screen surface and flipped).
 void BM_PresentOnly(benchmark::State& state)
 {
     if (!shows().display) {
-        state.SkipWithError(("no dummy display: " + std::string(SDL_GetError())).c_str());
+        state.SkipWithError(("no dummy display: " + std::string(display_error())).c_str());
         return;
     }
     for (auto _ : state) {

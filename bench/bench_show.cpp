@@ -1,6 +1,7 @@
 // bench_show.cpp -- the show's pass as a whole on the generated show: the drawing of each scene,
-// presenting under SDL's dummy video driver, whole passes and start-up; turned sprites and a
-// stress scene inside the real renderer beside the plain reference and Allegro 4.
+// presenting through the SDL display under its dummy video driver, whole passes and start-up;
+// turned sprites and a stress scene inside the real renderer beside the plain reference and
+// Allegro 4.
 //
 // The drawing of the show's passes runs as the show runs it, with the renderer's helper threads:
 // those benchmarks count wall-clock time (and the CPU time of the whole process beside it). The
@@ -20,17 +21,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "anim/render.h"
 #include "built_animation.h"
 #include "draw_reference.h"
-#include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/fade.h"
-#include "driver/schedule.h"
+#include "display/display.h"
 #include "image/pcx.h"
+#include "show/fade.h"
+#include "show/schedule.h"
+#include "show/show.h"
 
 #ifdef KVL_HAVE_ALLEGRO4
 #define ALLEGRO_NO_MAGIC_MAIN
@@ -69,19 +69,24 @@ Shared& shared()
     static Shared s;
     if (!s.loaded && s.error.empty()) {
         pcx_report_pictures(0);   // the report holds standard output
-        s.loaded = show_load(&s.show, show_package().c_str(), &s.error) == 1;
+        const std::string package = show_package();
+        ShowSettings settings;
+        settings.package = package.c_str();
+        ShowError error;
+        s.loaded = show_open(&s.show, settings, &error) == 1;
+        s.error = error.message;
     }
     if (s.loaded && !s.display) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) < 0 || !open_display(0, display_width, display_height) ||
-            !show_attach_frame(&s.show, &s.error)) {
-            s.error = "display: " + std::string(SDL_GetError()) + " " + s.error;
+        ShowError error;
+        if (!show_open_display(&s.show, DisplaySettings{}, &error)) {
+            s.error = "display: " + error.message + " " + error.detail;
             s.loaded = false;
             return s;
         }
         s.display = true;
         s.show.drawn = nullptr;
-        set_faded_palette(1.0f, s.show.animations[0]);
+        set_faded_palette(1.0f, s.show.animations[0], &s.show.palette);
     }
     return s;
 }
@@ -91,9 +96,7 @@ void shared_close_display()
     Shared& s = shared();
     if (!s.display)
         return;
-    std::free(s.show.frame);
-    s.show.frame = nullptr;
-    SDL_Quit();
+    show_close(&s.show);
     s.display = false;
 }
 
@@ -161,9 +164,10 @@ void label_moment(benchmark::State& state, const Moment& m)
     state.SetLabel(text);
 }
 
-// Start-up as the program does it, without the music: the package and the twelve animations read
-// through (their pictures decoded by the loader thread meanwhile), SDL video, the display and the
-// frame, then the first pass (a scene change that presents the cleared frame, waits for the first
+// Start-up as the program does it, without the music: show_open (the frame, the package and the
+// twelve animations read through, their pictures decoded by the loader thread meanwhile, the
+// drawing's helpers, SDL video), then show_open_display (the display over the frame), then the
+// first pass (a scene change that presents the cleared frame, waits for the first
 // scene's pictures and loads the palette, the opening fade, the drawing) and its presenting; and
 // when the loader has decoded the last picture. Each
 // start-up runs in a child process of its own, as the program's runs once in a fresh one: memory
@@ -178,15 +182,15 @@ StartUpTimes start_up_once(const std::string& package)
 {
     using ms = std::chrono::duration<double, std::milli>;
     ShowState show;
-    std::string error;
+    ShowSettings settings;
+    settings.package = package.c_str();
+    settings.live = true;
+    ShowError error;
     pcx_report_pictures(0);   // the report holds standard output
     const auto t0 = std::chrono::steady_clock::now();
-    int ok = show_load_live(&show, package.c_str(), &error);
-    if (ok)
-        render_start_helpers();
+    int ok = show_open(&show, settings, &error);
     const auto t1 = std::chrono::steady_clock::now();
-    ok = ok && SDL_Init(SDL_INIT_VIDEO) == 0 && open_display(0, display_width, display_height) &&
-         show_attach_frame(&show, &error);
+    ok = ok && show_open_display(&show, DisplaySettings{}, &error);
     const auto t2 = std::chrono::steady_clock::now();
     if (ok) {
         show_pass(&show, 0.0f);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "label_font.h"
 #include "png_write.h"
 

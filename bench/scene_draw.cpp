@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "anim/render.h"
-#include "driver/display.h"
-#include "driver/pass_run.h"
-#include "driver/schedule.h"
+#include "show/pass_run.h"
+#include "show/schedule.h"
 
 namespace {
 

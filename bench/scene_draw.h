@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "driver/demo.h"
+#include "show/show.h"
 
 struct SceneMoment {
     int       scene;

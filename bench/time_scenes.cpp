@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/display.h"
 #include "image/pcx.h"
 #include "scene_draw.h"
 
@@ -13,14 +12,15 @@ int main(int argc, char** argv)
     const std::string package = argc > 1 ? argv[1] : std::string(KVL_SHOW_DIR) + "/kvl.dat";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     ShowState show;
-    std::string error;
+    ShowSettings settings;
+    settings.package = package.c_str();
+    ShowError error;
     // The loader names each picture on standard output; the report goes there alone.
     pcx_report_pictures(0);
-    if (!show_load(&show, package.c_str(), &error)) {
-        std::fprintf(stderr, "time_scenes: %s\n", error.c_str());
+    if (!show_open(&show, settings, &error)) {
+        std::fprintf(stderr, "time_scenes: %s\n", error.message.c_str());
         return 1;
     }
-    show.frame = bitmap_create(display_width, display_height, nullptr);
     std::fputs(scene_draw_report(&show, rounds).c_str(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

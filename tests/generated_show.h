@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "driver/demo.h"
 #include "image/pcx.h"
+#include "show/show.h"
 
 // The generated package's path; empty when the build made none.
 inline std::string generated_show_package()
@@ -20,11 +20,24 @@ inline std::string generated_show_package()
 
 // show_load (or show_load_live) of the generated package, with the pictures' lines turned off
 // while it loads. The animations are the caller's.
-inline int load_generated_show(ShowState* show, std::string* error, bool live = false)
+inline int load_generated_show(ShowState* show, ShowError* error, bool live = false)
 {
     const int reporting = pcx_report_pictures(0);
     const int loaded = live ? show_load_live(show, generated_show_package().c_str(), error)
                             : show_load(show, generated_show_package().c_str(), error);
     pcx_report_pictures(reporting);
     return loaded;
+}
+
+// show_open of the generated package without a soundtrack, the pictures' lines turned off while
+// it loads; the display is the caller's to open.
+inline int open_generated_show(ShowState* show, ShowError* error)
+{
+    const std::string path = generated_show_package();
+    ShowSettings settings;
+    settings.package = path.c_str();
+    const int reporting = pcx_report_pictures(0);
+    const int opened = show_open(show, settings, error);
+    pcx_report_pictures(reporting);
+    return opened;
 }

@@ -1,7 +1,7 @@
 // test_clock.cpp -- the show clock starts near 0 and never goes back.
 #include <gtest/gtest.h>
 
-#include "driver/clock.h"
+#include "show/clock.h"
 
 TEST(Clock, FirstReadingIsSmallAndReadingsNeverDecrease)
 {

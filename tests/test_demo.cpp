@@ -1,14 +1,14 @@
-// test_demo.cpp -- the show's pass: rows, scene changes, palettes and drawing, headless.
+// test_demo.cpp -- the show's pass: rows, scene changes, palettes and drawing, on the memory
+// display, which records what was presented.
 #include <cmath>
 #include <cstring>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "anim/render.h"
-#include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/schedule.h"
+#include "display/display_memory.h"
+#include "show/schedule.h"
+#include "show/show.h"
 #include "fixtures.h"
 
 namespace {
@@ -17,35 +17,31 @@ class ShowPass : public testing::Test {
 protected:
     void SetUp() override
     {
-        open_fixture_package(show_entries());
-        std::string error;
-        ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(open_display(0, display_width, display_height), 1);
-        ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
+        const std::string path = open_fixture_package(show_entries());
+        ShowSettings settings;
+        settings.package = path.c_str();
+        ShowError error;
+        ASSERT_EQ(show_open(&show, settings, &error), 1) << error.message;
+        ASSERT_EQ(show_open_display(&show, DisplaySettings{}, &error), 1) << error.message;
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override { show_close(&show); }
 
-    static const SDL_Color* loaded(SDL_Surface* s) { return s->format->palette->colors; }
-
-    // Both surfaces hold animation a's palette scaled by factor.
+    // The show's palette, and the display's, are animation a's palette scaled by factor.
     void expect_palette(int a, double factor)
     {
         const Palette& p = show.animations[a]->palette;
-        for (SDL_Surface* s : {display_screen_surface(), display_back_surface()})
+        for (const Palette* loaded : {static_cast<const Palette*>(&show.palette), &display_memory_record().palette})
             for (int k = 0; k < 256; ++k) {
-                ASSERT_EQ(loaded(s)[k].r, int(p.colors[k].red * factor)) << k;
-                ASSERT_EQ(loaded(s)[k].g, int(p.colors[k].green * factor)) << k;
-                ASSERT_EQ(loaded(s)[k].b, int(p.colors[k].blue * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].red, int(p.colors[k].red * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].green, int(p.colors[k].green * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].blue, int(p.colors[k].blue * factor)) << k;
             }
     }
 
-    static int nonzero(SDL_Surface* s)
+    static int nonzero(const std::uint8_t* px)
     {
         int n = 0;
-        const auto* px = static_cast<const Uint8*>(s->pixels);
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) n += px[y * s->pitch + x] != 0;
+        for (int i = 0; i < display_width * display_height; ++i) n += px[i] != 0;
         return n;
     }
 
@@ -56,12 +52,13 @@ protected:
 
 TEST_F(ShowPass, FirstPassIsASceneChangeThatEndsBlackUnderTheFadeIn)
 {
-    std::memset(display_screen_surface()->pixels, 7, 800 * 600);
     show_pass(&show, 0.0f);
     EXPECT_EQ(show.drawn, show.animations[0]);
     EXPECT_EQ(show.row, 0);
-    EXPECT_EQ(nonzero(display_screen_surface()), 0) << "the cleared frame was not presented";
-    EXPECT_GT(nonzero(display_back_surface()), 0) << "nothing drawn";
+    const DisplayMemoryRecord& shown = display_memory_record();
+    ASSERT_EQ(shown.presents, 1) << "the cleared frame was not presented";
+    EXPECT_EQ(nonzero(shown.presented), 0) << "the presented frame was not cleared";
+    EXPECT_GT(nonzero(show.frame->pixels), 0) << "nothing drawn";
     expect_palette(0, 0.0);
     show_pass(&show, 1.0f);
     expect_palette(0, 0.5);
@@ -77,13 +74,19 @@ TEST_F(ShowPass, SceneChangesFollowTheAnimationNotTheRow)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "t=" << s.t);
-        std::memset(display_screen_surface()->pixels, 7, 800 * 600);
         const Animation* before = show.drawn;
+        const Palette old = show.palette;
+        const int presents = display_memory_record().presents;
         show_pass(&show, s.t);
         EXPECT_EQ(show.row, s.row);
         EXPECT_EQ(show.drawn, show.animations[s.animation]);
         EXPECT_EQ(before != show.drawn, s.change);
-        EXPECT_EQ(nonzero(display_screen_surface()) == 0, s.change);
+        EXPECT_EQ(display_memory_record().presents - presents, s.change ? 1 : 0);
+        if (s.change) {
+            EXPECT_EQ(nonzero(display_memory_record().presented), 0);
+            // The cleared frame goes out in the colours of before, the new ones are loaded after it.
+            EXPECT_EQ(std::memcmp(&display_memory_record().presented_palette, &old, sizeof old), 0);
+        }
         if (s.factor >= 0) expect_palette(s.animation, s.factor);
     }
 }
@@ -111,8 +114,8 @@ TEST_F(ShowPass, DrawsTheScheduledFrameOverAClearedFrame)
         show_pass(&show, c.t);
         std::memset(expected->pixels, 0, std::size_t(display_width) * display_height);
         draw_animation(show.animations[c.animation], expected, c.frame);
-        EXPECT_GT(nonzero(display_back_surface()), 0);
-        EXPECT_EQ(std::memcmp(display_back_surface()->pixels, expected->pixels, expected->width * expected->height), 0);
+        EXPECT_GT(nonzero(show.frame->pixels), 0);
+        EXPECT_EQ(std::memcmp(show.frame->pixels, expected->pixels, expected->width * expected->height), 0);
     }
     bitmap_free(expected);
 }
@@ -120,13 +123,15 @@ TEST_F(ShowPass, DrawsTheScheduledFrameOverAClearedFrame)
 TEST(ShowLoad, ReportsTheFileAndTheProblem)
 {
     ShowState show;
-    std::string error;
+    ShowError error;
     EXPECT_EQ(show_load(&show, "/nonexistent/kvl.dat", &error), 0);
-    EXPECT_EQ(error, "Can't open /nonexistent/kvl.dat!");
+    EXPECT_EQ(error.message, "Can't open /nonexistent/kvl.dat!");
+    EXPECT_EQ(error.reason, show_package_missing);
 
     FixtureEntries entries = show_entries();
     std::erase_if(entries, [](const Entry& e) { return e.name == "baba4.ani"; });
     open_fixture_package(entries);
     EXPECT_EQ(show_load(&show, package_path(), &error), 0);
-    EXPECT_EQ(error, "Can't load baba4.ani (not in the package)!");
+    EXPECT_EQ(error.message, "Can't load baba4.ani (not in the package)!");
+    EXPECT_EQ(error.reason, show_animation_unloadable);
 }

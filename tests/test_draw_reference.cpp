@@ -22,7 +22,7 @@
 #include "anim_fixtures.h"
 #include "built_animation.h"
 #include "draw_reference.h"
-#include "driver/demo.h"
+#include "show/show.h"
 #include "generated_show.h"
 #include "image/blit.h"
 #include "image/rotate.h"
@@ -203,7 +203,7 @@ TEST(DrawReference, EverySceneOfTheGeneratedShow)
     if (generated_show_package().empty())
         GTEST_SKIP() << "no generated show";
     ShowState fast, slow;
-    std::string error;
+    ShowError error;
     // The drawn show is loaded as the show loads it: pictures read through, decoded by the loader.
     const int loaded = load_generated_show(&fast, &error, true) && load_generated_show(&slow, &error);
     show_finish_loading();
@@ -211,7 +211,7 @@ TEST(DrawReference, EverySceneOfTheGeneratedShow)
     for (const ShowState* show : {&fast, &slow})
         for (Animation* a : show->animations)
             keep.emplace_back(a);
-    ASSERT_EQ(loaded, 1) << error;
+    ASSERT_EQ(loaded, 1) << error.message;
 
     std::unique_ptr<Bitmap, void (*)(Bitmap*)> ft(bitmap_create(800, 600, nullptr), bitmap_free);
     std::unique_ptr<Bitmap, void (*)(Bitmap*)> st(bitmap_create(800, 600, nullptr), bitmap_free);

@@ -1,13 +1,13 @@
-// test_fade.cpp -- faded palettes in both surfaces and the four timed fade windows.
+// test_fade.cpp -- faded palettes, in the show's palette and on the display, and the four timed
+// fade windows.
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "driver/display.h"
-#include "driver/fade.h"
+#include "display/display_memory.h"
+#include "show/fade.h"
 
 namespace {
 
@@ -15,8 +15,9 @@ class Fade : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(open_display(0, display_width, display_height), 1);
+        ASSERT_EQ(display_init(), 1);
+        frame = bitmap_create(display_width, display_height, nullptr);
+        ASSERT_EQ(open_display(DisplaySettings{}, frame), 1);
         for (int k = 0; k < 256; ++k)
             anim.palette.colors[k] = {std::uint8_t(k), std::uint8_t(255 - k),
                                       std::uint8_t((k * 37) & 255), std::uint8_t(k ^ 0x5A)};
@@ -24,37 +25,40 @@ protected:
         saved = anim.palette;
         mark();
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override
+    {
+        close_display();
+        bitmap_free(frame);
+    }
 
-    // Fills both surface palettes with a colour no fade produces, to see whether a call loaded.
+    // Fills the show's palette and the display's with a colour no fade produces, to see whether a
+    // call loaded.
     void mark()
     {
-        SDL_Color c[256];
-        for (auto& e : c) e = {1, 2, 3, 0};
-        SDL_SetColors(display_screen_surface(), c, 0, 256);
-        SDL_SetColors(display_back_surface(), c, 0, 256);
+        for (auto& e : shown.colors) e = {1, 2, 3, 0};
+        display_set_palette(shown);
     }
     bool loaded() const
     {
-        const SDL_Color& c = display_back_surface()->format->palette->colors[255];
-        return !(c.r == 1 && c.g == 2 && c.b == 3);
+        const PaletteEntry& c = display_memory_record().palette.colors[255];
+        return !(c.red == 1 && c.green == 2 && c.blue == 3);
     }
-    // Both surfaces hold the palette scaled by factor (truncated).
+    // The show's palette and the display's hold the animation's scaled by factor (truncated).
     void expect_factor(double factor) const
     {
-        for (SDL_Surface* s : {display_screen_surface(), display_back_surface()}) {
-            const SDL_Color* c = s->format->palette->colors;
+        for (const Palette* loaded : {&shown, &display_memory_record().palette})
             for (int k = 0; k < 256; ++k) {
                 const PaletteEntry& p = anim.palette.colors[k];
-                ASSERT_EQ(c[k].r, int(p.red * factor)) << k;
-                ASSERT_EQ(c[k].g, int(p.green * factor)) << k;
-                ASSERT_EQ(c[k].b, int(p.blue * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].red, int(p.red * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].green, int(p.green * factor)) << k;
+                ASSERT_EQ(loaded->colors[k].blue, int(p.blue * factor)) << k;
             }
-        }
     }
 
+    Bitmap* frame = nullptr;
     Animation anim{};
     Palette saved{};
+    Palette shown{};
 };
 
 }  // namespace
@@ -67,14 +71,14 @@ TEST_F(Fade, FactorIsClampedAndComponentsTruncated)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor);
-        set_faded_palette(c.factor, &anim);
+        set_faded_palette(c.factor, &anim, &shown);
         expect_factor(c.expect);
     }
-    set_faded_palette(0.5f, &anim);
-    const SDL_Color& c = display_screen_surface()->format->palette->colors[7];
-    EXPECT_EQ(c.r, 127);
-    EXPECT_EQ(c.g, 64);
-    EXPECT_EQ(c.b, 0);
+    set_faded_palette(0.5f, &anim, &shown);
+    const PaletteEntry& c = display_memory_record().palette.colors[7];
+    EXPECT_EQ(c.red, 127);
+    EXPECT_EQ(c.green, 64);
+    EXPECT_EQ(c.blue, 0);
 }
 
 TEST_F(Fade, WindowsLoadOnlyInsideTheirStrictBounds)
@@ -89,7 +93,7 @@ TEST_F(Fade, WindowsLoadOnlyInsideTheirStrictBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "t=" << c.t << " index " << c.index);
         mark();
-        apply_fades(c.t, c.index, &anim);
+        apply_fades(c.t, c.index, &anim, &shown);
         EXPECT_EQ(loaded(), c.loads);
         if (c.loads) expect_factor(c.factor);
     }
@@ -98,8 +102,8 @@ TEST_F(Fade, WindowsLoadOnlyInsideTheirStrictBounds)
 TEST_F(Fade, OwnPaletteIsNeverChanged)
 {
     for (int i = 0; i < 50; ++i) {
-        set_faded_palette(i / 49.0f, &anim);
-        apply_fades(163.0f + i * 0.01f, 10, &anim);
+        set_faded_palette(i / 49.0f, &anim, &shown);
+        apply_fades(163.0f + i * 0.01f, 10, &anim, &shown);
     }
     EXPECT_EQ(std::memcmp(&anim.palette, &saved, sizeof saved), 0);
 }

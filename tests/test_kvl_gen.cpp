@@ -16,7 +16,7 @@
 #include "anim/animation.h"
 #include "anim/render.h"
 #include "anim/track.h"
-#include "driver/schedule.h"
+#include "show/schedule.h"
 #include "fixtures.h"
 #include "image/pcx.h"
 #include "image/rotate.h"

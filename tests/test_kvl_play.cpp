@@ -5,18 +5,17 @@
 #include <functional>
 #include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "driver/display.h"
-#include "driver/pass_run.h"
+#include "display/display_memory.h"
+#include "show/pass_run.h"
 #include "fixtures.h"
 #include "timeline.h"
 #include "watch.h"
 
 namespace {
 
-// The frame and the palettes of both surfaces, as the passes left them.
+// The frame, and the show's palette and the display's, as the passes left them.
 struct Shown {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> palettes;
@@ -26,9 +25,9 @@ Shown shown(const ShowState& show)
 {
     Shown s;
     s.pixels.assign(show.frame->pixels, show.frame->pixels + display_width * display_height);
-    for (SDL_Surface* surface : {display_back_surface(), display_screen_surface()}) {
-        const auto* c = reinterpret_cast<const std::uint8_t*>(surface->format->palette->colors);
-        s.palettes.insert(s.palettes.end(), c, c + 4 * 256);
+    for (const Palette* p : {&show.palette, &display_memory_record().palette}) {
+        const auto* c = reinterpret_cast<const std::uint8_t*>(p->colors);
+        s.palettes.insert(s.palettes.end(), c, c + sizeof(Palette));
     }
     return s;
 }
@@ -40,14 +39,13 @@ Shown shown(const ShowState& show)
 // at scene changes and just before them, and at the end.
 TEST(KvlPlay, AMomentShowsExactlyAsAStillOfItShowsIt)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    open_fixture_package(show_entries());
+    const std::string path = open_fixture_package(show_entries());
     static ShowState show;   // kept to the end, as the show keeps its animations
-    std::string error;
-    ASSERT_EQ(show_load(&show, package_path(), &error), 1) << error;
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(open_display(0, display_width, display_height), 1);
-    ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
+    ShowSettings settings;
+    settings.package = path.c_str();
+    ShowError error;
+    ASSERT_EQ(show_open(&show, settings, &error), 1) << error.message;
+    ASSERT_EQ(show_open_display(&show, DisplaySettings{}, &error), 1) << error.message;
 
     const float times[] = {1.0f, 2.5f, 18.99f, 19.0f, 96.5f, 163.0f, 164.5f, 166.25f, show_end_time};
     const float before[] = {165.5f, 0.5f};
@@ -65,7 +63,7 @@ TEST(KvlPlay, AMomentShowsExactlyAsAStillOfItShowsIt)
             EXPECT_TRUE(preview.pixels == still.pixels) << "frame, after " << b;
         }
     }
-    SDL_Quit();
+    show_close(&show);
 }
 
 TEST(KvlPlay, ScenesByNameAndTheirChanges)

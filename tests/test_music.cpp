@@ -36,21 +36,23 @@ TEST(Music, LoadFailuresGiveTheMessageAndReleaseTheLibrary)
     write_file(text, Bytes(100, 'x'));
     const std::string good = mp3_fixture(44100, 2, 4410);
 
-    const struct { const char* name; const char* driver; std::string path; std::string message; }
+    const struct { const char* name; const char* driver; std::string path; std::string message; MusicFailure failure; }
         cases[] = {
-            {"no output device", "bogus", text, "Can't initialize sound device!"},
-            {"missing soundtrack", "dummy", missing, "Can't play " + missing + "!"},
-            {"not a soundtrack", "dummy", text, "Can't play " + text + "!"},
+            {"no output device", "bogus", text, "Can't initialize sound device!", music_no_output},
+            {"missing soundtrack", "dummy", missing, "Can't play " + missing + "!", music_unplayable},
+            {"not a soundtrack", "dummy", text, "Can't play " + text + "!", music_unplayable},
         };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         EXPECT_EQ(music_load(c.path.c_str()), 0);
         EXPECT_EQ(music_error(), c.message);
+        EXPECT_EQ(music_failure(), c.failure);
         // Nothing of the failed load is left: the next one starts from scratch and succeeds.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         EXPECT_EQ(music_load(good.c_str()), 1) << music_error();
         EXPECT_STREQ(music_error(), "");
+        EXPECT_EQ(music_failure(), music_ok);
         EXPECT_EQ(music_close(), 1);
     }
 }

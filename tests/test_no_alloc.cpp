@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "anim/render.h"
-#include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "fixtures.h"
+#include "show/show.h"
 #include "generated_show.h"
 
 #ifndef __SANITIZE_ADDRESS__
@@ -159,14 +159,14 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
 #else
     // Loaded as the show loads: its pictures are decoded by the loader thread while the passes
     // run, which must not allocate either.
-    open_fixture_package(show_entries());
+    const std::string path = open_fixture_package(show_entries());
     ShowState show;
-    std::string error;
-    ASSERT_EQ(show_load_live(&show, package_path(), &error), 1) << error;
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(open_display(0, display_width, display_height), 1);
-    ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
-    render_start_helpers();
+    ShowSettings settings;
+    settings.package = path.c_str();
+    settings.live = true;
+    ShowError error;
+    ASSERT_EQ(show_open(&show, settings, &error), 1) << error.message;
+    ASSERT_EQ(show_open_display(&show, DisplaySettings{}, &error), 1) << error.message;
 
     // The passes of a show played at 20 passes per second: every row, the twelve scene changes
     // and all four fade windows. The first pass is left out of the count, as SDL sets up its
@@ -193,9 +193,8 @@ TEST(NoAllocation, AWholeShowOfPassesAllocatesNothing)
         loaded_before = g_palette_loaded;
     }
     g_counting = false;
-    show_stop_loading();
     render_stop_helpers();
-    SDL_Quit();
+    show_close(&show);
     EXPECT_EQ(passes, 3400);
     EXPECT_EQ(g_allocations.load(), 0) << "allocations in the loop outside SDL" << callers();
     EXPECT_GT(quiet_passes, 3000);
@@ -216,14 +215,11 @@ TEST(NoAllocation, PassesDrawnInBandsAllocateNothing)
     if (generated_show_package().empty())
         GTEST_SKIP() << "no generated show";
     ShowState show;
-    std::string error;
-    const int loaded = load_generated_show(&show, &error);
-    ASSERT_EQ(loaded, 1) << error;
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(open_display(0, display_width, display_height), 1);
-    ASSERT_EQ(show_attach_frame(&show, &error), 1) << error;
+    ShowError error;
+    ASSERT_EQ(open_generated_show(&show, &error), 1) << error.message;
+    ASSERT_EQ(show_open_display(&show, DisplaySettings{}, &error), 1) << error.message;
     if (render_start_helpers() == 0) {
-        SDL_Quit();
+        show_close(&show);
         GTEST_SKIP() << "no helper thread on this machine";
     }
     show_pass(&show, 0.0f);
@@ -237,7 +233,7 @@ TEST(NoAllocation, PassesDrawnInBandsAllocateNothing)
     }
     g_counting = false;
     render_stop_helpers();
-    SDL_Quit();
+    show_close(&show);
     EXPECT_GT(passes, 600);
     EXPECT_EQ(g_allocations.load(), 0) << "allocations while drawing" << callers();
 #endif

@@ -11,7 +11,7 @@
 #include "anim/render.h"
 #include "anim_fixtures.h"
 #include "draw_reference.h"
-#include "driver/schedule.h"
+#include "show/schedule.h"
 #include "fixtures.h"
 #include "image/rotate.h"
 

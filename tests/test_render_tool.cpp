@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,9 +17,9 @@
 #include <unistd.h>
 
 #include "anim/render.h"
-#include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display_memory.h"
 #include "fixtures.h"
+#include "show/show.h"
 #include "helpers/need_program.h"
 
 namespace {
@@ -142,20 +141,20 @@ ShowState& loaded_show()
     static ShowState show;
     static bool loaded = false;
     if (!loaded) {
-        std::string error;
-        EXPECT_EQ(show_load(&show, fixture_package().c_str(), &error), 1) << error;
+        ShowError error;
+        EXPECT_EQ(show_load(&show, fixture_package().c_str(), &error), 1) << error.message;
         loaded = true;
     }
     return show;
 }
 
-// The live show's display in this process: the dummy driver, the surfaces, the frame bitmap.
+// The live show's display in this process: the memory display over the show's frame.
 void open_live_display(ShowState* show)
 {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_EQ(open_display(0, display_width, display_height), 1);
-    std::string error;
-    ASSERT_EQ(show_attach_frame(show, &error), 1) << error;
+    if (!show->frame)
+        show->frame = bitmap_create(display_width, display_height, nullptr);
+    ShowError error;
+    ASSERT_EQ(show_open_display(show, DisplaySettings{}, &error), 1) << error.message;
 }
 
 float grid_time(long k, double rate)
@@ -175,12 +174,11 @@ void live_passes_to(ShowState* show, float t, double rate = 60.0)
     show_pass(show, t);
 }
 
+// The palette on the display.
 std::vector<PaletteEntry> back_palette()
 {
-    const SDL_Color* c = display_back_surface()->format->palette->colors;
-    std::vector<PaletteEntry> p;
-    for (int k = 0; k < 256; ++k) p.push_back({c[k].r, c[k].g, c[k].b, 0});
-    return p;
+    const PaletteEntry* c = display_memory_record().palette.colors;
+    return std::vector<PaletteEntry>(c, c + 256);
 }
 
 // The animation's palette with every component times factor, truncated.
@@ -403,7 +401,7 @@ TEST(RenderTool, StillEqualsTheLivePassesAndSkippingUnshownDrawsChangesNothing)
         unlink(fast.c_str());
         unlink(every.c_str());
     }
-    SDL_Quit();
+    show_close(&show);
 }
 
 TEST(RenderTool, FramesAreTheLivePassesAtTheirRateNumberedFromZero)
@@ -430,7 +428,7 @@ TEST(RenderTool, FramesAreTheLivePassesAtTheirRateNumberedFromZero)
         unlink((dir + "/" + expected_names[n]).c_str());
     }
     rmdir(dir.c_str());
-    SDL_Quit();
+    show_close(&show);
 }
 
 TEST(RenderTool, FramesByDefaultStartAtZeroAtSixtyASecond)
@@ -511,7 +509,7 @@ TEST(RenderTool, SheetHoldsTheMiddleOfEachSceneInOrderWithItsLabel)
         EXPECT_GT(label_pixels, 100) << "no label under the still";
     }
     unlink(out.c_str());
-    SDL_Quit();
+    show_close(&show);
 }
 
 TEST(RenderTool, SheetOfGivenTimesHoldsWhatStillDrawsAtEach)
@@ -620,7 +618,7 @@ TEST(RenderTool, VideoFramesShowWhatTheLivePassesDrawInOrder)
         passes.push_back({{show.frame->pixels, show.frame->pixels + std::size_t(display_width) * display_height},
                           back_palette()});
     }
-    SDL_Quit();
+    show_close(&show);
     for (int n = 0; n < 16; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         const auto* rgb = reinterpret_cast<const std::uint8_t*>(frames.data() + n * frame_size);
@@ -752,5 +750,27 @@ TEST(RenderTool, PictureLinesOnlyWithVerboseAndOnStandardOutput)
         for (int k = 0; k < 3; ++k) expected += decoder_line(show_picture(a, k));
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err.find(".pcx("), std::string::npos);
+    unlink(out.c_str());
+}
+
+// The renderer draws on no display: it links no SDL, so no video driver, not even one that cannot
+// start, stands in its way.
+TEST(RenderTool, LinksNoDisplayLibraryAndNeedsNoVideoDriver)
+{
+    FILE* ldd = popen(("ldd " + tool + " 2>&1").c_str(), "r");
+    ASSERT_NE(ldd, nullptr);
+    std::string libraries;
+    char line[512];
+    while (std::fgets(line, sizeof line, ldd))
+        libraries += line;
+    ASSERT_EQ(pclose(ldd), 0) << libraries;
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("SDL"), std::string::npos) << libraries;
+
+    setenv("SDL_VIDEODRIVER", "bogus", 1);
+    const std::string out = fixture_path("no-driver.png");
+    const RunResult r = run_tool({"still", "96.5", out, "--package", fixture_package()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(must_read_png(out).width, display_width);
     unlink(out.c_str());
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/schedule.h"
+#include "show/schedule.h"
 #include "fixtures.h"
 #include "show/running_order.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/schedule.h"
+#include "show/schedule.h"
 
 TEST(Schedule, TableIsAscendingWithNeighbouringRowsOfOneAnimation)
 {

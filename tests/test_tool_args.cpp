@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "tool_args.h"
 
 namespace {

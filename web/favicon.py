@@ -1,7 +1,7 @@
 """favicon.py -- the site's icon: the program's window icon (the rows of characters and the three
-colours that display.cpp draws it from), each pixel doubled, as a 32x32 PNG.
+colours that display.h draws it from), each pixel doubled, as a 32x32 PNG.
 
-usage: python3 favicon.py DISPLAY_CPP OUT_PNG"""
+usage: python3 favicon.py DISPLAY_H OUT_PNG"""
 
 import re
 import struct
@@ -12,15 +12,15 @@ SCALE = 2
 
 
 def icon_of(source):
-    """The icon's rows of palette indices and its palette, as display.cpp states them: '.' is
+    """The icon's rows of palette indices and its palette, as display.h states them: '.' is
     colour 0, '#' colour 1 and 'K' colour 2."""
-    rows_text = re.search(r"icon_rows\[\d+\] = \{(.*?)\};", source, re.S)
-    colours_text = re.search(r"SDL_Color colors\[3\] = \{(.*?)\};", source)
+    rows_text = re.search(r"display_icon_rows\[\d+\] = \{(.*?)\};", source, re.S)
+    colours_text = re.search(r"display_icon_colors\[3\]\[3\] = \{(.*?)\};", source)
     if not rows_text or not colours_text:
         raise ValueError("no icon_rows or icon colours in it")
     rows = [[".#K".index(c) for c in row] for row in re.findall(r'"([.#K]+)"', rows_text.group(1))]
     colours = [tuple(int(v) for v in c.split(",")[:3])
-               for c in re.findall(r"\{(\d+, *\d+, *\d+), *\d+\}", colours_text.group(1))]
+               for c in re.findall(r"\{(\d+, *\d+, *\d+)\}", colours_text.group(1))]
     if not rows or len(colours) != 3 or any(len(row) != len(rows) for row in rows):
         raise ValueError("the icon is not square rows of '.', '#' and 'K' with three colours")
     return rows, colours

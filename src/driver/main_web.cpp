@@ -1,16 +1,13 @@
 // main_web.cpp -- the browser build's entries, called by the page: the show, a still of one moment
 // as the offline renderer draws it, and the show clock for the page's title.
-#include <cmath>
-#include <string>
-
-#include <SDL.h>
 #include <emscripten/emscripten.h>
 
-#include "driver/clock.h"
+#include "display/display.h"
 #include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/pass_run.h"
 #include "platform/platform.h"
+#include "show/clock.h"
+#include "show/pass_run.h"
+#include "show/show.h"
 
 extern "C" {
 
@@ -32,17 +29,11 @@ EMSCRIPTEN_KEEPALIVE int kvl_still(double t, const char* package_path)
         return 0;
     }
     static ShowState show;
-    std::string error;
-    if (!show_load(&show, package_path, &error)) {
-        platform_warning(error.c_str(), "Error");
-        return 0;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) < 0 || !open_display(0, display_width, display_height)) {
-        platform_warning("Video initialization failed!", "Error");
-        return 0;
-    }
-    if (!show_attach_frame(&show, &error)) {
-        platform_warning(error.c_str(), "Error");
+    ShowSettings settings;
+    settings.package = package_path;
+    ShowError error;
+    if (!show_open(&show, settings, &error) || !show_open_display(&show, DisplaySettings{}, &error)) {
+        platform_warning(error.message.c_str(), "Error");
         return 0;
     }
     PassRun run;

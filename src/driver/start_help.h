@@ -3,10 +3,12 @@
 #pragma once
 #include <string>
 
-// The help for the box text the show showed when start-up stopped, the package and the
-// soundtrack being package_path and music_path in the working folder. Looks at the folder and
-// the files as they are now. Empty when there is nothing to add.
-// - "Can't open PACKAGE!" and its damaged form: the folder searched and how to start the show.
-// - "Can't play MUSIC!": whether the file is missing, unreadable or not an MP3.
-// - "Can't initialize sound device!": no sound output, and the variable that plays without sound.
-std::string start_help(const std::string& box_text, const char* package_path, const char* music_path);
+#include "show/show.h"
+
+// The help for the start-up failure, the package and the soundtrack being package_path and
+// music_path in the working folder; chosen by the failure's reason. Empty when there is nothing
+// to add.
+// - the package missing or unusable: the folder searched, what is wrong, how to start the show;
+// - the soundtrack missing, unreadable or not an MP3: which of them;
+// - no sound output: the variable that plays the show without sound.
+std::string start_help(const ShowError& error, const char* package_path, const char* music_path);

@@ -99,7 +99,7 @@ int package_open(const char* path)
 {
     if (path == nullptr) return fail("no path given");
     FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return fail(errno == ENOENT ? "file not found" : "file cannot be opened");
+    if (f == nullptr) return fail(errno == ENOENT ? package_not_found : "file cannot be opened");
 
     // A folder opens for reading too, and then reports a nonsense size.
     struct stat st;

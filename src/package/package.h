@@ -37,9 +37,12 @@ std::string package_header_problem(std::int64_t file_size, const unsigned char* 
 // zero byte, an offset outside the file). On 0 the module state is left as it was.
 int package_open(const char* path);
 
-// Why the last package_open returned 0, as a short phrase ("file not found", "directory cut
+// Why the last package_open returned 0, as a short phrase (package_not_found, "directory cut
 // short", a package_header_problem, ...); empty after a successful open.
 const char* package_error();
+
+// package_error when there is no file at the path.
+constexpr const char* package_not_found = "file not found";
 
 // Directory position of the entry with this name, letters A-Z counting as a-z; -1 when absent.
 int package_find(const char* name);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "anim/animation.h"
-#include "driver/show_data.h"
+#include "show/show_data.h"
 
 // The package entry that holds a running order.
 inline constexpr const char running_order_entry[] = "show.run";

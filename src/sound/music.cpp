@@ -25,6 +25,7 @@ struct MusicState {
     BassChannelPauseFn       channel_pause = nullptr;
     std::uint32_t            stream = 0;
     std::string              error;   // why the last music_load failed; empty after a success
+    MusicFailure             failure = music_ok;
 };
 MusicState g_music;
 
@@ -36,7 +37,7 @@ bool look_up(Fn& fn, const char* name)
 }
 
 // Releases whatever of the library a failed load got to, and keeps the reason.
-int fail(std::string text)
+int fail(MusicFailure failure, std::string text)
 {
     if (g_music.free)
         g_music.free();
@@ -44,6 +45,7 @@ int fail(std::string text)
         platform_library_close(g_music.library);
     g_music = MusicState{};
     g_music.error = std::move(text);
+    g_music.failure = failure;
     return 0;
 }
 
@@ -52,9 +54,10 @@ int fail(std::string text)
 int music_load(const char* path)
 {
     g_music.error.clear();
+    g_music.failure = music_ok;
     g_music.library = platform_library_open(music_library_file);
     if (!g_music.library)
-        return fail(std::string("Can't load ") + music_library_file + "!");
+        return fail(music_no_library, std::string("Can't load ") + music_library_file + "!");
 
     // A library of the right name but the wrong make would crash at the first call; say which
     // entry point it lacks instead.
@@ -66,20 +69,25 @@ int music_load(const char* path)
     else if (!look_up(g_music.stream_play, "BASS_StreamPlay")) missing = "BASS_StreamPlay";
     else if (!look_up(g_music.channel_get_position, "BASS_ChannelGetPosition")) missing = "BASS_ChannelGetPosition";
     if (missing)
-        return fail(std::string("Can't find ") + missing + " in " + music_library_file + "!");
+        return fail(music_library_incomplete, std::string("Can't find ") + missing + " in " + music_library_file + "!");
 
     if (!g_music.init(-1, 44100, 0, platform_foreground_window()))
-        return fail("Can't initialize sound device!");
+        return fail(music_no_output, "Can't initialize sound device!");
     g_music.start();
     g_music.stream = g_music.stream_create_file(0, path, 0, 0, 0);
     if (!g_music.stream)
-        return fail(std::string("Can't play ") + path + "!");
+        return fail(music_unplayable, std::string("Can't play ") + path + "!");
     return 1;
 }
 
 const char* music_error()
 {
     return g_music.error.c_str();
+}
+
+MusicFailure music_failure()
+{
+    return g_music.failure;
 }
 
 int music_play()
@@ -110,6 +118,7 @@ int music_load_player_controls()
     if (!missing)
         return 1;
     g_music.error = std::string("Can't find ") + missing + " in " + music_library_file + "!";
+    g_music.failure = music_library_incomplete;
     return 0;
 }
 

@@ -15,6 +15,16 @@ int music_load(const char* path);
 // or "Can't play <path>!". Empty after a successful load.
 const char* music_error();
 
+// The same reason as a code, in that order; music_ok after a successful load.
+enum MusicFailure {
+    music_ok = 0,
+    music_no_library,          // the audio library cannot be loaded
+    music_library_incomplete,  // it lacks an entry point
+    music_no_output,           // no sound output could be opened
+    music_unplayable,          // the soundtrack cannot be opened or played
+};
+MusicFailure music_failure();
+
 // Starts the stream. Returns 1.
 int music_play();
 
@@ -26,7 +36,8 @@ float music_position();
 
 // For a player that moves about in the soundtrack; the show itself never calls these. After a
 // successful music_load, looks up the entry points they use. 1 when the library has them; 0 when
-// it lacks one, with music_error saying which ("Can't find BASS_ChannelPause in libkvlaudio.so!").
+// it lacks one, with music_error saying which ("Can't find BASS_ChannelPause in libkvlaudio.so!")
+// and music_failure music_library_incomplete.
 int music_load_player_controls();
 
 // Moves the soundtrack to show time `seconds` (clamped at 0), playing or not; past its end it is

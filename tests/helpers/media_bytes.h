@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/show_data.h"
+#include "show/show_data.h"
 
 namespace kvlmedia {
 

@@ -12,7 +12,7 @@ import tempfile
 
 import browser
 
-RATE = 60.0   # still_pass_rate of src/driver/pass_run.h
+RATE = 60.0   # still_pass_rate of src/show/pass_run.h
 
 
 def f32(x):
@@ -25,10 +25,10 @@ def grid(k):
 
 
 def show_times(dense):
-    """Pass times around every scene change and fade window of src/driver/show_data.h: the
+    """Pass times around every scene change and fade window of src/show/show_data.h: the
     passes before and at each change and the middle of each fade; dense adds the pass after each
     change and both ends of each fade."""
-    with open(os.path.join(browser.SOURCE_DIR, "src", "driver", "show_data.h")) as f:
+    with open(os.path.join(browser.SOURCE_DIR, "src", "show", "show_data.h")) as f:
         text = f.read()
     schedule = text[text.index("show_schedule["):text.index("show_end_time")]
     rows = [(float(t), int(a)) for t, a in re.findall(r"\{([0-9.]+)f, (\d+), [0-9.]+f\}", schedule)]

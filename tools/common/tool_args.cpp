@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "tool_message.h"
 
 namespace {

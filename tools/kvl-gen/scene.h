@@ -9,7 +9,7 @@
 
 #include "anim/animation.h"
 #include "draw.h"
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "geom.h"
 #include "palette.h"
 #include "staging.h"

@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "display/display.h"
 #include "geom.h"
 
-// The show's frame (display_width x display_height in src/driver/display.h, which pulls in SDL).
-constexpr int frame_width = 800;
-constexpr int frame_height = 600;
+// The show's frame.
+constexpr int frame_width = display_width;
+constexpr int frame_height = display_height;
 
 // A body that stands on the ground: its pieces (object slots) and the point of one piece that
 // rests on the ground, in that piece's picture pixels. The lower that point on the screen, the

@@ -1,20 +1,18 @@
 // main.cpp -- kvl-play: the show previewed in a window with its own passes and soundtrack, to be
 // paused, sought and seen again each time its package is rewritten.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <SDL.h>
-
-#include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/schedule.h"
+#include "display/display.h"
 #include "overlay.h"
-#include "package/package.h"
 #include "platform/platform.h"
+#include "show/schedule.h"
+#include "show/show.h"
 #include "sound/music.h"
 #include "timeline.h"
 #include "tool_args.h"
@@ -182,13 +180,8 @@ void present(Player& p)
             {p.time, current_scene(p), current_frame(p), p.passes_per_second, p.paused}));
     if (!p.load_error.empty())
         lines.push_back(p.load_error);
-    if (!lines.empty()) {
-        // The colours the frame goes out in; SDL_Color has the layout of PaletteEntry.
-        const SDL_Palette* loaded = display_back_surface()->format->palette;
-        Palette palette{};
-        std::memcpy(palette.colors, loaded->colors, sizeof(SDL_Color) * std::min(loaded->ncolors, 256));
-        overlay_draw(p.show.frame, palette, lines);
-    }
+    if (!lines.empty())
+        overlay_draw(p.show.frame, p.show.palette, lines);
     present_frame();
 }
 
@@ -245,16 +238,16 @@ void free_animations(ShowState* show)
 void reload(Player& p, std::int64_t changed_at)
 {
     ShowState fresh;
-    std::string error;
+    ShowError error;
     if (!show_load(&fresh, p.package.c_str(), &error)) {
         free_animations(&fresh);
-        p.load_error = error + " Showing the last package that loaded.";
+        p.load_error = error.message + " Showing the last package that loaded.";
         tool_note(p.load_error);
         present(p);
         return;
     }
     free_animations(&p.show);
-    std::copy(std::begin(fresh.animations), std::end(fresh.animations), p.show.animations);
+    p.show.animations = fresh.animations;
     p.load_error.clear();
     go_to(p, p.time);
     char text[64];
@@ -264,35 +257,35 @@ void reload(Player& p, std::int64_t changed_at)
 }
 
 // Acts on a key; false when it asks to quit.
-bool on_key(Player& p, const SDL_keysym& key)
+bool on_key(Player& p, const DisplayEvent& key)
 {
-    const double step = (key.mod & KMOD_SHIFT) ? 0.1 : 1.0;
-    switch (key.sym) {
-    case SDLK_ESCAPE:
+    const double step = (key.modifiers & display_mod_shift) ? 0.1 : 1.0;
+    switch (key.key) {
+    case display_key_escape:
         return false;
-    case SDLK_SPACE:
+    case display_key_space:
         if (p.paused)
             play(p);
         else
             pause(p);
         break;
-    case SDLK_LEFT:
+    case display_key_left:
         go_to(p, p.time - step);
         break;
-    case SDLK_RIGHT:
+    case display_key_right:
         go_to(p, p.time + step);
         break;
-    case SDLK_PAGEUP:
+    case display_key_page_up:
         go_to(p, timeline_previous_change(p.time, previous_change_grace));
         break;
-    case SDLK_PAGEDOWN:
+    case display_key_page_down:
         if (const double next = timeline_next_change(p.time); next >= 0.0)
             go_to(p, next);
         break;
-    case SDLK_HOME:
+    case display_key_home:
         go_to(p, p.home);
         break;
-    case SDLK_TAB:
+    case display_key_tab:
         p.overlay = !p.overlay;
         if (p.paused)
             present(p);
@@ -306,14 +299,14 @@ bool on_key(Player& p, const SDL_keysym& key)
 // Takes the waiting events; false when one asks to quit.
 bool handle_events(Player& p)
 {
-    SDL_Event e;
+    DisplayEvent e;
     bool go_on = true;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT)
+    while (display_poll_event(&e)) {
+        if (e.type == display_event_quit)
             go_on = false;
-        else if (e.type == SDL_KEYDOWN && go_on)
-            go_on = on_key(p, e.key.keysym);
-        else if (e.type == SDL_VIDEOEXPOSE && p.paused)
+        else if (e.type == display_event_key_down && go_on)
+            go_on = on_key(p, e);
+        else if (e.type == display_event_expose && p.paused)
             present(p);
     }
     return go_on;
@@ -364,60 +357,46 @@ void run(Player& p, FileWatch* watch)
             changed_at = 0;
         }
         if (p.paused)
-            SDL_Delay(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         else
             play_pass(p);
     }
-}
-
-// The soundtrack, ready to play from any time; false, said once, when the preview must be silent.
-bool start_sound(const std::string& music)
-{
-    if (!music_load(music.c_str())) {
-        tool_note(std::string(music_error()) + " Previewing without sound.");
-        return false;
-    }
-    if (!music_load_player_controls()) {
-        tool_note(std::string(music_error()) + " Previewing without sound.");
-        music_close();
-        return false;
-    }
-    return true;
 }
 
 int preview(const Options& o)
 {
     Player p;
     p.package = o.package;
-    std::string error;
-    // The first open gives the message every tool gives about a package; reloads report in the window.
-    if (!package_open(o.package.c_str())) {
-        tool_note(tool_package_message(o.package));
-        return tool_exit_failure;
-    }
-    if (!show_load(&p.show, o.package.c_str(), &error)) {
-        tool_note(error);
+    // Opened as every front end opens the show, the soundtrack with the controls a player needs;
+    // without them (no soundtrack, no sound output) the preview plays silent and says so once.
+    // Reloads report in the window.
+    ShowSettings settings;
+    settings.package = o.package.c_str();
+    settings.music = o.music.c_str();
+    settings.music_controls = true;
+    ShowError error;
+    p.sound = show_open(&p.show, settings, &error) == 1;
+    if (!p.sound && show_reason_is_sound(error.reason))
+        tool_note(error.message + " Previewing without sound.");
+    else if (!p.sound && error.reason != show_ok) {
+        tool_note(tool_show_message(error, o.package));
+        show_close(&p.show);
         free_animations(&p.show);
         return tool_exit_failure;
     }
-    // The soundtrack's output opens before the video, as in the show.
-    p.sound = start_sound(o.music);
     int status = tool_exit_ok;
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        tool_note(std::string("SDL initialization failed: ") + SDL_GetError());
-        status = tool_exit_failure;
-    } else if (!open_display(0, display_width, display_height)) {
-        tool_note(std::string("Video initialization failed: ") + SDL_GetError());
-        status = tool_exit_failure;
-    } else if (!show_attach_frame(&p.show, &error)) {
-        tool_note(error);
+    DisplaySettings display;
+    const std::string caption = "kvl-play: " + o.package;
+    display.caption = caption.c_str();
+    display.key_repeat = 1;
+    if (!show_open_display(&p.show, display, &error)) {
+        tool_note(tool_show_message(error, o.package));
         status = tool_exit_failure;
     } else {
-        SDL_WM_SetCaption(("kvl-play: " + o.package).c_str(), nullptr);
-        SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
         FileWatch watch;
-        if (!file_watch_start(&watch, o.package, &error))
-            tool_note(error + "; the package will not be loaded again when it changes.");
+        std::string watch_error;
+        if (!file_watch_start(&watch, o.package, &watch_error))
+            tool_note(watch_error + "; the package will not be loaded again when it changes.");
         p.home = o.start;
         p.looping = o.looping;
         p.loop_from = o.loop_from;
@@ -429,10 +408,8 @@ int preview(const Options& o)
         run(p, &watch);
         file_watch_stop(&watch);
     }
-    // SDL first, then the soundtrack's output, as the show shuts down.
-    SDL_Quit();
-    if (p.sound)
-        music_close();
+    // The display first, then the soundtrack's output, as the show shuts down.
+    show_close(&p.show);
     free_animations(&p.show);
     return status;
 }

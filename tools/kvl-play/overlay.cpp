@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/show_data.h"
+#include "show/show_data.h"
 #include "label_font.h"
 
 namespace {

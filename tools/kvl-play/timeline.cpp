@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "driver/pass_run.h"
-#include "driver/schedule.h"
+#include "show/pass_run.h"
+#include "show/schedule.h"
 
 int timeline_scene_by_name(const std::string& name)
 {

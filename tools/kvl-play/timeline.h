@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "driver/demo.h"
+#include "show/show.h"
 
 // The scene (its animation's index) whose animation entry is name, with or without ".ani", in
 // any letter case; -1 when there is none.

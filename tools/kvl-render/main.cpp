@@ -16,10 +16,6 @@
 
 #include "anim/animation.h"
 #include "anim/render.h"
-#include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/pass_run.h"
-#include "driver/schedule.h"
 #include "frame_pipeline.h"
 #include "image/bitmap.h"
 #include "image/pcx.h"
@@ -29,6 +25,7 @@
 #include "passes.h"
 #include "png_write.h"
 #include "progress.h"
+#include "show/schedule.h"
 #include "tool_args.h"
 #include "tool_message.h"
 #include "video.h"
@@ -181,10 +178,8 @@ bool open_package(const Options& o, std::string* error)
 
 int write_frame_png(const std::string& path, const ShowState& show, std::string* error)
 {
-    Palette palette;
-    show_current_palette(&palette);
     return png_write_indexed(path, display_width, display_height, show.frame->pixels, display_width,
-                             palette, error);
+                             show.palette, error);
 }
 
 // The grid passes of a run at rate from show time `from` to `to`, both included.
@@ -223,13 +218,13 @@ int command_still(const Options& o)
     const std::string& out = png_output(o.args[2]);
     ShowState show;
     std::string error;
-    if (!show_open_headless(&show, o.package.c_str(), &error))
+    if (!render_open_show(&show, o.package, &error))
         return fail(error);
     PassRun run;
     pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
     pass_run_to(&run, t);
     const int ok = write_frame_png(out, show, &error);
-    show_close_headless();
+    render_close_show(&show);
     return ok ? tool_exit_ok : fail(error);
 }
 
@@ -314,7 +309,7 @@ int command_frames(const Options& o)
 
     ShowState show;
     std::string error;
-    if (!show_open_headless(&show, o.package.c_str(), &error))
+    if (!render_open_show(&show, o.package, &error))
         return fail(error);
     // Interrupted, the tool ends at once by the signal (output.h): the frame being written is
     // removed, the ones before it stay complete.
@@ -329,7 +324,7 @@ int command_frames(const Options& o)
         progress_update(k - range.first + 1);
     }
     progress_finish();
-    show_close_headless();
+    render_close_show(&show);
     if (!ok)
         return fail(error);
     char summary[128];
@@ -353,7 +348,7 @@ int command_video(const Options& o)
 
     ShowState show;
     std::string error;
-    if (!show_open_headless(&show, o.package.c_str(), &error))
+    if (!render_open_show(&show, o.package, &error))
         return fail(error);
     const std::int64_t count = range.last - range.first + 1;
     VideoSettings settings{display_width, display_height, rate, o.music,
@@ -362,7 +357,7 @@ int command_video(const Options& o)
     catch_interrupts();
     VideoEncoder video;
     if (!video_start(&video, o.args[1], settings, &error)) {
-        show_close_headless();
+        render_close_show(&show);
         return fail(error);
     }
     // The passes run here in order, as far as the palette and what to draw; the drawing, the
@@ -375,7 +370,7 @@ int command_video(const Options& o)
     pipeline.prepare = [&](std::int64_t k, FrameJob* job) {
         job->frame = pass_run_to_undrawn(&run, pass_time(range.first + k, rate));
         job->animation = show.animations[show_schedule[show.row].animation];
-        show_current_palette(&job->palette);
+        job->palette = show.palette;
     };
     bool complete = true;
     pipeline.consume = [&](std::int64_t k, const std::uint8_t* yuv, std::size_t size) {
@@ -388,7 +383,7 @@ int command_video(const Options& o)
     progress_start("video", count, rate);
     const std::int64_t written = run_frame_pipeline(pipeline, count);
     progress_finish();
-    show_close_headless();
+    render_close_show(&show);
     if (g_interrupted) {
         video_abort(&video);
         return fail("interrupted");
@@ -438,19 +433,18 @@ int command_sheet(const Options& o)
 
     ShowState show;
     std::string error;
-    if (!show_open_headless(&show, o.package.c_str(), &error))
+    if (!render_open_show(&show, o.package, &error))
         return fail(error);
     std::vector<std::uint8_t> sheet(std::size_t(sheet_w) * sheet_h * 3, 24);
     PassRun run;
     bool continuable = false;   // the run's last target was a grid time, so it can go on from it
-    Palette palette;
     for (std::size_t n = 0; n < times.size(); ++n) {
         const float t = times[n];
         if (!continuable || t < times[n - 1])
             pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
         pass_run_to(&run, t);
         continuable = pass_time(run.next - 1, still_pass_rate) == t;
-        show_current_palette(&palette);
+        const Palette& palette = show.palette;
         const int ox = gap + static_cast<int>(n % columns) * (tile_w + gap);
         const int oy = gap + static_cast<int>(n / columns) * (tile_h + label_h + gap);
         for (int y = 0; y < tile_h; ++y)
@@ -474,7 +468,7 @@ int command_sheet(const Options& o)
         font_draw(sheet.data(), sheet_w, sheet_h, ox + 2, oy + tile_h + (label_h - 7 * label_scale) / 2,
                   label, label_scale, 235, 235, 235);
     }
-    show_close_headless();
+    render_close_show(&show);
     if (!png_write_rgb(out, sheet_w, sheet_h, sheet.data(), &error))
         return fail(error);
     return tool_exit_ok;

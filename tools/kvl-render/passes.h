@@ -1,19 +1,15 @@
-// passes.h -- the show set up headless for the renderer, whose passes run on driver/pass_run.h.
+// passes.h -- the show opened for the renderer, on the memory display; its passes run on
+// show/pass_run.h.
 #pragma once
-#include <cstdint>
 #include <string>
 
-#include "driver/demo.h"
-#include "driver/pass_run.h"
-#include "image/bitmap.h"
+#include "show/pass_run.h"
+#include "show/show.h"
 
-// Sets SDL up with the dummy video driver (no window, no sound), opens the 800x600 display, loads
-// the package's twelve animations and attaches the frame bitmap. 0 with a one-line message in
-// *error on failure.
-int show_open_headless(ShowState* show, const char* package_path, std::string* error);
+// Opens the show of the package at package_path as every front end opens it (show_open), without
+// a soundtrack, on the memory display, which shows nothing: the frame and the palette that
+// the passes leave are in show. 0 with a one-line message in *error on failure.
+int render_open_show(ShowState* show, const std::string& package_path, std::string* error);
 
-// Shuts SDL down.
-void show_close_headless();
-
-// The palette loaded in the back surface, as the pass left it.
-void show_current_palette(Palette* out);
+// Ends what render_open_show started.
+void render_close_show(ShowState* show);

@@ -1,6 +1,6 @@
 // page.h -- what the browser build asks of the page that runs it: JavaScript functions
 // (page_library.js) that forward to the hooks the page hands to the module. Only the web platform
-// layer calls them.
+// layer and the page's display (display/display_page.cpp) call them.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // clock.cpp -- the show clock over the platform's monotonic counter.
-#include "driver/clock.h"
+#include "show/clock.h"
 
 #include <cstdint>
 

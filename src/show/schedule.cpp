@@ -1,5 +1,5 @@
 // schedule.cpp -- the row and frame lookups in the show schedule.
-#include "driver/schedule.h"
+#include "show/schedule.h"
 
 int schedule_find_row(float t)
 {

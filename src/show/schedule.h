@@ -2,7 +2,7 @@
 // fractional frame at each moment.
 #pragma once
 #include "anim/animation.h"
-#include "driver/show_data.h"
+#include "show/show_data.h"
 
 // The current row (0-24) for show time t: the row whose time is at most t and whose successor's
 // time is above t. -1 when there is none (t negative, NaN, or 170 and more); the caller then keeps

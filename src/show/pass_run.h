@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/demo.h"
+#include "show/show.h"
 
 // A still of show time t follows the passes of a run at this rate before it.
 constexpr double still_pass_rate = 60.0;
@@ -25,12 +25,12 @@ void pass_run_start(PassRun* run, ShowState* show, double rate, bool draw_every_
 
 // Runs every grid pass below t (undrawn unless draw_every_pass), then a drawn pass at exactly t;
 // when t is itself the next grid time, that grid pass is the one at t. Afterwards the frame
-// bitmap and the back surface's palette hold what the show displays at t. Targets that are grid
+// bitmap and the show's palette hold what the show displays at t. Targets that are grid
 // times can follow each other in one run; any other target adds a pass of its own to the run.
 void pass_run_to(PassRun* run, float t);
 
 // pass_run_to with the pass at t left undrawn: the frame bitmap holds the cleared frame, the
-// back surface's palette what the show displays at t. Returns the fractional frame at which the
+// show's palette what the show displays at t. Returns the fractional frame at which the
 // pass would draw the animation show->animations[show_schedule[show->row].animation]; drawing
 // that onto the cleared frame gives what pass_run_to gives.
 float pass_run_to_undrawn(PassRun* run, float t);

@@ -1,8 +1,8 @@
 // pass_run.cpp -- runs of the show's passes on a stepped clock.
-#include "driver/pass_run.h"
+#include "show/pass_run.h"
 
 #include "anim/render.h"
-#include "driver/schedule.h"
+#include "show/schedule.h"
 
 float pass_time(std::int64_t k, double rate)
 {
