@@ -96,3 +96,22 @@ done <<'ROWS'
 18 450 -150 -30 waving back to -30
 38 330 -150 0 at the top of the jump, 120 px up
 ROWS
+
+# --- the same animation from kvl-ani compile, and the mistakes of a figure text --------------------
+run_tool 0 kvl-ani compile "$E/wave/wave.fig.json" -o wave.ani
+run_tool 0 kvl-pack extract wave.dat extracted
+cmp wave.ani extracted/wave.ani || fail "kvl-ani compile and kvl-pack build give other animations"
+# Compiled without its order (none beside it), the frames are 1/fps apart and it says so.
+mkdir alone && cp -r "$E/wave/wave.fig.json" "$E/wave/kid" alone/
+run_tool 0 kvl-ani compile alone/wave.fig.json -o alone.ani
+expect_err '"wave.ani" is played by no row of the built-in running order; its 43 frames are 1/fps apart'
+# A mistake stops the build with its file, line and field, and nothing is written.
+cp -r "$E/wave" broken
+sed -i 's/"at": "elbow"/"at": "elbw"/' broken/wave.fig.json
+run_tool 1 kvl-pack build broken broken.dat
+expect_err '^kvl-pack: broken/wave.fig.json:1[0-9]: figures\[0\].pieces\[3\].at: "elbw" is no point of the piece uarm_a (its points are elbow)$'
+[ ! -e broken.dat ] || fail "a broken figure text wrote a package"
+rm broken/kid/hand.png
+sed -i 's/"at": "elbw"/"at": "elbow"/' broken/wave.fig.json
+run_tool 1 kvl-pack build broken broken.dat
+expect_err 'figures\[0\].pieces\[4\]: the picture kid/hand.png is missing; draw it, or name a picture of the folder$'

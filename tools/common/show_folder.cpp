@@ -210,7 +210,6 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
         if (skipped_name(f.name)) {
             out->skipped.push_back(f.name);
         } else if (f.name == running_order_text_file) {
-            RunningOrder order;
             std::vector<std::uint8_t> bytes;
             std::string error;
             const std::string text(f.data.begin(), f.data.end());
