@@ -88,11 +88,12 @@ struct Options {
 };
 
 // A show time of the command line that is a number at all.
-void check_number(const std::string& text, const std::string& what)
+double check_number(const std::string& text, const std::string& what)
 {
     double v = 0.0;
     if (std::string wrong = tool_args_number(text, what, &v); !wrong.empty())
         throw ToolUsageError{wrong};
+    return v;
 }
 
 // A show time of the command line within the order's show, on the preview's grid of milliseconds.
@@ -123,8 +124,8 @@ Options read_options(const ToolArgs& args)
         o.looping = true;
         o.loop_from_text = loop.substr(0, colon);
         o.loop_to_text = loop.substr(colon + 1);
-        check_number(o.loop_from_text, "--loop's A");
-        check_number(o.loop_to_text, "--loop's B");
+        if (!(check_number(o.loop_from_text, "--loop's A") < check_number(o.loop_to_text, "--loop's B")))
+            throw ToolUsageError{"--loop's A must come before its B"};
     }
     if (opt.count("--start") && opt.count("--scene"))
         throw ToolUsageError{"--start and --scene both say where to start: give one"};
@@ -143,8 +144,6 @@ void place_options(Options& o, const RunningOrder& order)
     if (o.looping) {
         o.loop_from = start_time(order, o.loop_from_text, "--loop's A");
         o.loop_to = start_time(order, o.loop_to_text, "--loop's B");
-        if (!(o.loop_from < o.loop_to))
-            throw ToolUsageError{"--loop's A must come before its B"};
         o.start = o.loop_from;
     }
     if (!o.start_text.empty())
