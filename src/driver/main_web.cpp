@@ -63,16 +63,21 @@ EMSCRIPTEN_KEEPALIVE int kvl_still(double t, const char* package_path)
     ShowSettings settings;
     settings.package = package_path;
     ShowError error;
-    if (!show_open(&show, settings, &error) || !show_open_display(&show, DisplaySettings{}, &error)) {
+    if (!show_open(&show, settings, &error)) {
         platform_warning(error.message.c_str(), "Error");
         return 0;
     }
     g_still_show = &show;
+    // The time is held against the package's show before the canvas comes up.
     const float time = static_cast<float>(t);
     if (!(time >= 0.0f && time <= show.order.end)) {
         const std::string message =
             "The still's time must be a show time from 0 to " + running_order_number(show.order.end) + " seconds.";
         platform_warning(message.c_str(), "Error");
+        return 0;
+    }
+    if (!show_open_display(&show, DisplaySettings{}, &error)) {
+        platform_warning(error.message.c_str(), "Error");
         return 0;
     }
     PassRun run;
