@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "check_order.h"
 #include "display/display.h"
+#include "image/pcx.h"
 #include "overlay.h"
 #include "platform/platform.h"
 #include "show/pass_run.h"
@@ -25,6 +27,7 @@ std::string help_text()
 {
     return
         "usage: kvl-play [--package P] [--music M] [--start T] [--scene NAME] [--loop A:B] [--paused]\n"
+        "                [--verbose]\n"
         "\n"
         "Plays the show in an 800x600 window with the show's own passes and soundtrack, to look at a\n"
         "package while it is being made: pause, seek, jump between scenes, and see the package again\n"
@@ -39,6 +42,7 @@ std::string help_text()
         "  --loop A:B      play from A to B over and over (sought past B, it plays on); starts at\n"
         "                  A unless --start or --scene says otherwise; says each time it goes back\n"
         "  --paused        start paused\n"
+        "  --verbose       print a line per picture as it is decoded, as the show does\n"
         "  --help          this text\n"
         "\n"
         "keys:\n"
@@ -53,9 +57,10 @@ std::string help_text()
         "Paused at show time T, the window shows exactly what 'kvl-render still T' draws; times are\n"
         "kept to whole milliseconds, so the time the overlay shows is that T. When the package file\n"
         "changes (written in place, or replaced by a rename), it is loaded again within half a second\n"
-        "and the preview stays at its time; a package that does not load is reported in the window\n"
-        "and on standard error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to\n"
-        "start, 2 usage.\n";
+        "and the preview stays at its time, with a line \"reloaded P (shown S s after the change)\"\n"
+        "on standard error. The reloaded package is checked first as 'kvl-pack check' checks one: a\n"
+        "package with a problem, or that does not load, is reported in the window and on standard\n"
+        "error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to start, 2 usage.\n";
 }
 
 const ToolSpec kvl_play = {
@@ -66,7 +71,8 @@ const ToolSpec kvl_play = {
      {"--start", ToolValue::text, nullptr},
      {"--scene", ToolValue::text, nullptr},
      {"--loop", ToolValue::text, nullptr},
-     {"--paused", ToolValue::none, nullptr}},
+     {"--paused", ToolValue::none, nullptr},
+     {"--verbose", ToolValue::none, nullptr}},
 };
 
 // Seconds after the last change to the package before it is loaded again: a program that writes
@@ -85,6 +91,7 @@ struct Options {
     bool        looping = false;
     double      loop_from = 0.0, loop_to = 0.0;
     bool        paused = false;
+    bool        verbose = false;   // the line per decoded picture
 };
 
 // A show time of the command line that is a number at all.
@@ -116,6 +123,7 @@ Options read_options(const ToolArgs& args)
     if (opt.count("--music"))
         o.music = opt.at("--music");
     o.paused = opt.count("--paused") != 0;
+    o.verbose = opt.count("--verbose") != 0;
     if (opt.count("--loop")) {
         const std::string& loop = opt.at("--loop");
         const std::size_t colon = loop.find(':');
@@ -264,6 +272,20 @@ void free_animations(ShowState* show)
 // animations it has and says why.
 void reload(Player& p, std::int64_t changed_at)
 {
+    // Checked first, as kvl-pack check does: a package the checks refuse is not shown, even when
+    // the show could load it. The window shows the first problem, standard error all of them.
+    OrderCheck order;
+    std::vector<std::string> problems = package_check(p.package, -1.0, &order);
+    for (const RunningOrderFinding& f : order.findings)
+        if (!f.warning) problems.push_back(order_check_line(f));
+    if (!problems.empty()) {
+        for (const std::string& problem : problems)
+            tool_note(p.package + ": " + problem);
+        p.load_error = p.package + ": " + problems.front() + " Showing the last package that loaded.";
+        tool_note("Showing the last package that loaded.");
+        present(p);
+        return;
+    }
     ShowState fresh;
     ShowError error;
     if (!show_load(&fresh, p.package.c_str(), &error)) {
@@ -393,6 +415,8 @@ void run(Player& p, FileWatch* watch)
 
 int preview(Options o)
 {
+    // Quiet about pictures unless asked: the preview's own lines would drown among them.
+    pcx_report_pictures(o.verbose ? 1 : 0);
     Player p;
     p.package = o.package;
     // Opened as every front end opens the show, the soundtrack with the controls a player needs;
