@@ -14,17 +14,18 @@ OPEN = "document.getElementById('%s').classList.contains('open')"
 
 
 def show_time(page):
-    """The show time in the title ("Kovalin 12.34 s"), or None."""
-    found = re.fullmatch(r"Kovalin (\d+\.\d+) s", page.title())
+    """The show time in the title ("Kovalin 12.34 s of 169.95 s": the time and the show's length,
+    the generated show's), or None."""
+    found = re.fullmatch(r"Kovalin (\d+\.\d+) s of 169\.95 s", page.title())
     return float(found.group(1)) if found else None
 
 
 def check_playing(page, work, name):
     """The title's time advances by a second and the canvas changes meanwhile."""
-    page.wait("/^Kovalin [0-9.]+ s$/.test(document.title)", what="the show time in the title")
+    page.wait("/^Kovalin [0-9.]+ s of 169.95 s$/.test(document.title)", what="the show time in the title")
     first = show_time(page)
     page.screenshot(os.path.join(work, name + "-1.png"))
-    page.wait("(m => m && parseFloat(m[1]) >= %r)(/^Kovalin ([0-9.]+) s$/.exec(document.title))" % (first + 1.0),
+    page.wait("(m => m && parseFloat(m[1]) >= %r)(/^Kovalin ([0-9.]+) s of /.exec(document.title))" % (first + 1.0),
               what="%s: the show time in the title to pass %.2f s" % (name, first + 1.0))
     second = show_time(page)
     page.screenshot(os.path.join(work, name + "-2.png"))
