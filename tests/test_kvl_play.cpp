@@ -56,8 +56,8 @@ TEST(KvlPlay, AMomentShowsExactlyAsAStillOfItShowsIt)
         pass_run_to(&run, t);
         const Shown still = shown(show);
         for (const float b : before) {
-            timeline_show_at(&show, b);
-            timeline_show_at(&show, t);
+            pass_run_show_at(&show, b);
+            pass_run_show_at(&show, t);
             const Shown preview = shown(show);
             EXPECT_TRUE(preview.palettes == still.palettes) << "palette, after " << b;
             EXPECT_TRUE(preview.pixels == still.pixels) << "frame, after " << b;

@@ -1,22 +1,49 @@
-// main_web.cpp -- the browser build's entries, called by the page: the show, a still of one moment
-// as the offline renderer draws it, and the show clock for the page's title.
+// main_web.cpp -- the browser build's entries, called by the page: the show as a player that the
+// page drives (open a package, bring it to a moment, a pass at each frame, its scenes), and a
+// still of one moment as the offline renderer draws it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include <emscripten/emscripten.h>
 
 #include "display/display.h"
-#include "driver/demo.h"
 #include "platform/platform.h"
-#include "show/clock.h"
 #include "show/pass_run.h"
 #include "show/show.h"
+#include "show/show_data.h"
+
+namespace {
+
+// A show time as JSON: the shortest decimal that reads back as the same float.
+std::string number_json(float value)
+{
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+// The player's show: the package kvl_open opened last, on the page's canvas.
+ShowState g_player;
+bool      g_player_open = false;
+
+// The scene changes and the end of the player's show, for the page's seek bar and its keys, as
+// JSON: {"end": 169.95, "scenes": [0, 19, ...]} (each scene's start, in show order).
+std::string player_scenes_json()
+{
+    std::string json = "{\"end\": " + number_json(show_end_time) + ", \"scenes\": [";
+    for (int i = 0; i < show_animation_count; ++i)
+        json += (i ? ", " : "") + number_json(show_scene_start(i));
+    return json + "]}";
+}
+
+}  // namespace
 
 extern "C" {
-
-// The show, as the desktop program plays it. The page's media are kvl.dat and kvl.mp3 in the
-// working folder. Returns 0 when the show has ended, on every path.
-EMSCRIPTEN_KEEPALIVE int kvl_play()
-{
-    return demo_main(0, nullptr);
-}
 
 // Draws on the canvas what the show displays at show time t, after the passes of a 60-a-second
 // run before it, left undrawn -- the still of the offline renderer. 1 when drawn; 0 when t is not
@@ -43,11 +70,52 @@ EMSCRIPTEN_KEEPALIVE int kvl_still(double t, const char* package_path)
     return 1;
 }
 
-// Seconds of show time; meaningful once the show has started its clock, which it does before
-// its first pass presents anything.
-EMSCRIPTEN_KEEPALIVE double kvl_show_seconds()
+// Opens the package at package_path for the player, as every front end opens a show (show_open)
+// but without a soundtrack, which the page plays itself, and brings it to show time 0. 1 when it
+// opened; 0 with the show's message on the page ("Can't open mine.dat (not a package file: ...)!").
+// One show per program: the page makes a program for each package.
+EMSCRIPTEN_KEEPALIVE int kvl_open(const char* package_path)
 {
-    return clock_seconds();
+    ShowSettings settings;
+    settings.package = package_path;
+    ShowError error;
+    if (g_player_open || !show_open(&g_player, settings, &error) ||
+        !show_open_display(&g_player, DisplaySettings{}, &error)) {
+        platform_warning(g_player_open ? "The player has a show open already." : error.message.c_str(), "Error");
+        return 0;
+    }
+    g_player_open = true;
+    pass_run_show_at(&g_player, 0.0f);
+    return 1;
+}
+
+// The scene changes and the end of the show (player_scenes_json); the text stays the program's.
+EMSCRIPTEN_KEEPALIVE const char* kvl_scenes()
+{
+    static std::string json;
+    json = player_scenes_json();
+    return json.c_str();
+}
+
+// Puts on the canvas exactly what a still of show time t shows (pass_run_show_at): where the
+// player lands after a seek, and what it shows while paused. t is clamped to the show.
+EMSCRIPTEN_KEEPALIVE void kvl_seek(double t)
+{
+    if (!g_player_open)
+        return;
+    const float time = static_cast<float>(t < 0.0 ? 0.0 : t > show_end_time ? show_end_time : t);
+    pass_run_show_at(&g_player, time);
+    present_frame();
+}
+
+// One pass of the playing show at show time t, presented, as the live show runs them at each
+// frame; t follows the sound the viewer hears, which the page reads.
+EMSCRIPTEN_KEEPALIVE void kvl_pass(double t)
+{
+    if (!g_player_open)
+        return;
+    show_pass(&g_player, static_cast<float>(t));
+    present_frame();
 }
 
 }  // extern "C"

@@ -1,6 +1,9 @@
 // pass_run.cpp -- runs of the show's passes on a stepped clock.
 #include "show/pass_run.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "anim/render.h"
 #include "show/schedule.h"
 
@@ -37,4 +40,22 @@ void pass_run_to(PassRun* run, float t)
 {
     const float frame = pass_run_to_undrawn(run, t);
     draw_animation(run->show->animations[show_schedule[run->show->row].animation], run->show->frame, frame);
+}
+
+void pass_run_show_at(ShowState* show, float t)
+{
+    // A still runs every pass from 0, but what a pass leaves for later ones (the row, the
+    // animation drawn, the palette) is set afresh at each scene change and by the fades within
+    // the scene. So the passes from the first one of t's scene on leave the same: that first pass
+    // is a scene change in both runs, since the pass before it played another animation. A seek
+    // then costs at most one scene's passes instead of the whole show's.
+    const int row = schedule_find_row(t);
+    const float start = show_scene_start(show_schedule[row < 0 ? 0 : row].animation);
+    PassRun run;
+    pass_run_start(&run, show, still_pass_rate, false);
+    std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::floor(start * still_pass_rate)) - 1);
+    while (pass_time(first, still_pass_rate) < start)
+        ++first;
+    run.next = first;
+    pass_run_to(&run, t);
 }

@@ -34,3 +34,9 @@ void pass_run_to(PassRun* run, float t);
 // pass would draw the animation show->animations[show_schedule[show->row].animation]; drawing
 // that onto the cleared frame gives what pass_run_to gives.
 float pass_run_to_undrawn(PassRun* run, float t);
+
+// Leaves in the frame bitmap and in the show's palette exactly what a still of show time t (0 to
+// show_end_time) shows, as pass_run_to does in a run from 0, for a player that jumps about: only
+// the passes from the start of t's scene are run, undrawn, then a drawn pass at t. The frame is
+// presented as the passes present it (at a scene change, cleared).
+void pass_run_show_at(ShowState* show, float t);

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "overlay.h"
 #include "platform/platform.h"
+#include "show/pass_run.h"
 #include "show/schedule.h"
 #include "show/show.h"
 #include "sound/music.h"
@@ -190,7 +191,7 @@ void present(Player& p)
 void go_to(Player& p, double t)
 {
     p.time = timeline_snap(t);
-    timeline_show_at(&p.show, static_cast<float>(p.time));
+    pass_run_show_at(&p.show, static_cast<float>(p.time));
     if (p.paused)
         p.still.assign(p.show.frame->pixels, p.show.frame->pixels + std::size_t(display_width) * display_height);
     p.clock_time = p.time;

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <strings.h>
 
-#include "show/pass_run.h"
 #include "show/schedule.h"
 
 int timeline_scene_by_name(const std::string& name)
@@ -55,21 +53,4 @@ double timeline_snap(double t)
 {
     const double snapped = std::round(t * 1000.0) / 1000.0;
     return std::clamp(snapped, 0.0, static_cast<double>(show_end_time));
-}
-
-void timeline_show_at(ShowState* show, float t)
-{
-    // A still runs every pass from 0, but what a pass leaves for later ones (the row, the
-    // animation drawn, the palette) is set afresh at each scene change and by the fades within
-    // the scene. So the passes from the first one of t's scene on leave the same: that first pass
-    // is a scene change in both runs, since the pass before it played another animation. A seek
-    // then costs at most one scene's passes instead of the whole show's.
-    const float start = show_scene_start(timeline_scene_at(t));
-    PassRun run;
-    pass_run_start(&run, show, still_pass_rate, false);
-    std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::floor(start * still_pass_rate)) - 1);
-    while (pass_time(first, still_pass_rate) < start)
-        ++first;
-    run.next = first;
-    pass_run_to(&run, t);
 }

@@ -1,5 +1,5 @@
-// timeline.h -- kvl-play's show time: scenes by name, scene changes, times on a millisecond grid,
-// and bringing the show to a moment exactly as a still of that moment shows it.
+// timeline.h -- kvl-play's show time: scenes by name, scene changes and times on a millisecond
+// grid. Bringing the show to a moment is the core's (show/pass_run.h: pass_run_show_at).
 #pragma once
 #include <string>
 
@@ -26,7 +26,3 @@ double timeline_previous_change(double t, double grace);
 // in three decimals, is the very time a still of it takes.
 double timeline_snap(double t);
 
-// Leaves in the frame bitmap and in the display's palette exactly what a still of show time t
-// (0 to show_end_time) shows: the passes of a run at still_pass_rate, undrawn, then a drawn pass at
-// t. The frame is presented as the passes present it (at a scene change, cleared).
-void timeline_show_at(ShowState* show, float t);
