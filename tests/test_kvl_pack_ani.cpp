@@ -1,4 +1,5 @@
-// test_kvl_pack_ani.cpp -- "kvl-pack check" on packages with animations: parsing, pictures, show frames.
+// test_kvl_pack_ani.cpp -- "kvl-pack check" on packages with animations: parsing, pictures, show
+// frames, and the running order against the package and its soundtrack.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "helpers/mp3_bytes.h"
 
 namespace {
 
@@ -16,13 +18,14 @@ struct CheckRun {
     std::string out;
 };
 
-// Writes the package and runs the tool's check on it; standard error is kept out of the output.
-CheckRun check(const FixtureEntries& entries, std::string* path_out = nullptr)
+// Writes the package and runs the tool's check on it, with the options given; standard error is
+// kept out of the output.
+CheckRun check(const FixtureEntries& entries, std::string* path_out = nullptr, const std::string& options = "")
 {
     const std::string path = fixture_path("check.dat");
     write_file(path, package_bytes(entries));
     if (path_out) *path_out = path;
-    const std::string command = std::string(KVL_BIN_DIR) + "/kvl-pack check '" + path + "' 2>/dev/null";
+    const std::string command = std::string(KVL_BIN_DIR) + "/kvl-pack check '" + path + "' " + options + " 2>/dev/null";
     CheckRun r{-1, ""};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -140,4 +143,113 @@ TEST(KvlPackCheck, ShowAnimationsNeedMoreFramesThanTheScheduleAsks)
 
     // A package with none of them is not the show's, and nothing is asked of it.
     EXPECT_EQ(check({{"other.ani", header_only(1)}}).status, 0);
+}
+
+namespace {
+
+// The lines of a check's output without the package path before each.
+std::vector<std::string> lines_of(const CheckRun& r, const std::string& path)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = r.out.substr(at, end - at);
+        if (line.rfind(path + ": ", 0) == 0) line = line.substr(path.size() + 2);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(KvlPackCheck, RunningOrderAgainstThePackage)
+{
+    // a.ani has 5 frames, b.ani 3; the order plays a from 0, b from 10, a again from 20.
+    const FixtureEntries animations = {{"a.ani", header_only(5)}, {"b.ani", header_only(3)}};
+    const auto order = [](std::vector<std::string> names, float a_frame, std::vector<OrderFade> fades = {}, int dark = -1) {
+        return Entry{"show.run", running_order_bytes(names, {{0, 0, 0}, {5, 0, a_frame}, {10, 1, 0}, {20, 0, 1}, {30, -1, 0}},
+                                                     29.5f, fades, dark)};
+    };
+    Bytes cut = order({"a.ani", "b.ani"}, 1).data;
+    cut.pop_back();
+    const auto with = [&](std::vector<Entry> more) {
+        FixtureEntries e = animations;
+        e.insert(e.end(), more.begin(), more.end());
+        return e;
+    };
+    const struct {
+        const char* name;
+        FixtureEntries entries;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"sound", with({order({"a.ani", "b.ani"}, 4.5f, {{0, 0, 2, true}, {1, 10, 11, true}}, 1)}), 0, {"ok 3 entries"}},
+        {"frame at the frame count", with({order({"a.ani", "b.ani"}, 5)}), 1,
+         {"\"show.run\": rows[1]: frame 5 of \"a.ani\", which has 5 frames: a row's frame must be below 5"}},
+        {"animation missing", with({order({"a.ani", "c.ani"}, 1)}), 1,
+         {"\"show.run\": rows[2]: \"c.ani\" is not in the package", "\"b.ani\": warning: no row of the running order plays it"}},
+        {"name without .ani", {{"a.ani", header_only(5)}, {"c.ani", header_only(3)}, order({"a.ani", "c"}, 1)}, 1,
+         {"\"show.run\": rows[2]: \"c\" is not in the package; did you mean \"c.ani\"?",
+          "\"c.ani\": warning: no row of the running order plays it"}},
+        {"no animation", with({{"c.txt", {1, 2}}, order({"a.ani", "c.txt"}, 1)}), 1,
+         {"\"show.run\": rows[2]: \"c.txt\" cannot be loaded: shorter than its header",
+          "\"b.ani\": warning: no row of the running order plays it"}},
+        {"damaged entry", with({{"show.run", cut}}), 1,
+         {"\"show.run\": 2 animations, 5 rows and 0 fade windows take 136 bytes, the entry has 135"}},
+        {"warnings only",
+         with({{"z.ani", header_only(2)},
+               order({"a.ani", "b.ani"}, 1, {{1, 0, 5, true}, {1, 25, 28, false}, {1, 20, 21, true}, {0, 5, 9, false}}, 0)}),
+         0,
+         {"\"show.run\": fades[0]: warning: \"b.ani\" plays at no time before 5 s; this fade in never applies",
+          "\"show.run\": fades[1]: warning: \"b.ani\" plays at no time after 25 s; this fade out never applies",
+          "\"show.run\": fades[2]: warning: \"b.ani\" shows black from 10 s to 20 s: this fade in starts at 20 s, after that scene ends",
+          "\"show.run\": fades[3]: warning: \"a.ani\" shows black from 20 s to 29.5 s: this fade out ends at 9 s, before that scene starts",
+          "\"show.run\": dark: warning: \"a.ani\" comes in black at its scene change and no fade in brings it up; add one",
+          "\"z.ani\": warning: no row of the running order plays it", "ok 4 entries"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path;
+        const CheckRun r = check(c.entries, &path);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(lines_of(r, path), c.lines);
+    }
+}
+
+TEST(KvlPackCheck, BuiltinShowWarnsOfAnAnimationItNeverPlays)
+{
+    FixtureEntries entries;
+    for (int a = 0; a < show_animation_count; ++a)
+        entries.push_back({show_animation_names[a], header_only(show_largest_scheduled_frame(a) + 1)});
+    entries.push_back({"baba8.ani", header_only(1)});
+    std::string path;
+    const CheckRun r = check(entries, &path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_of(r, path), (std::vector<std::string>{"\"baba8.ani\": warning: no row of the running order plays it",
+                                                           "ok 13 entries"}));
+}
+
+TEST(KvlPackCheck, MusicShorterOrMuchLongerThanTheShow)
+{
+    // The show ends at 4.5 s; the music may go on up to 3 s longer.
+    const FixtureEntries entries = {{"a.ani", header_only(5)},
+                                    {"show.run", running_order_bytes({"a.ani"}, {{0, 0, 0}, {5, -1, 0}}, 4.5f)}};
+    const struct { double seconds; std::vector<std::string> lines; } cases[] = {
+        {2.0, {"\"show.run\": end: warning: the music ends at 2.00 s, 2.50 s before the show does; the rest plays in silence"}},
+        {4.5, {}},
+        {7.0, {}},
+        {8.0, {"\"show.run\": end: warning: the music goes on for 3.50 s after the show ends (8.00 s long); "
+               "end the show later or shorten the music"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const int rate = 8000;
+        const std::string music = fixture_path("music.mp3");
+        write_file(music, encode_mp3(tone(rate, 1, static_cast<int>(c.seconds * rate), 440, 440), rate, 1, 32));
+        std::string path;
+        const CheckRun r = check(entries, &path, "--music '" + music + "'");
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("ok 2 entries");
+        EXPECT_EQ(lines_of(r, path), lines);
+    }
 }

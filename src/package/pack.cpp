@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "package/package.h"
@@ -45,6 +46,22 @@ std::string pack_path_problem(const std::string& name)
         if (end == std::string::npos) return {};
         start = end + 1;
     }
+}
+
+std::string pack_printable_name(const std::string& name)
+{
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127 && c != '\\') {
+            out.push_back(ch);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 std::string pack_name_problem(const std::string& name)

@@ -19,6 +19,10 @@ std::string pack_path_problem(const std::string& name);
 // it is fine, else the problem.
 std::string pack_name_problem(const std::string& name);
 
+// The name with every byte outside printable ASCII, and the backslash, as \xNN: a name that is
+// safe to print in a message on one line.
+std::string pack_printable_name(const std::string& name);
+
 // The bytes of a package holding these files, sorted by name as the reader requires. The files'
 // data is moved into *out as it is laid out. 1, or 0 with a one-line message in *error (a name
 // that breaks the rules, a name given twice, a package beyond 2 GiB) and *out untouched.

@@ -249,6 +249,70 @@ inline Bytes ani_file(const std::string& folder, int frames, const std::vector<A
     return out;
 }
 
+// ---- running orders ----
+
+// One row of a running order entry: the animation's index, or -1 in the closing row.
+struct OrderRow {
+    float time;
+    int   animation;
+    float frame;
+};
+
+struct OrderFade {
+    int   animation;
+    float from, to;
+    bool  fade_in;
+};
+
+// A running order entry ("show.run"): the 20-byte header ("KVRO", version 1, the counts of
+// animations, rows and fades, the end, the dark animation or 0xffff, 2 zero bytes), 28 bytes per
+// name, 12 per row (time, frame, animation or 0xffff, 2 zero bytes), 12 per fade (from, to,
+// animation, 1 for a fade in, a zero byte).
+inline Bytes running_order_bytes(const std::vector<std::string>& animations, const std::vector<OrderRow>& rows,
+                                 float end, const std::vector<OrderFade>& fades = {}, int dark = -1)
+{
+    Bytes b = {'K', 'V', 'R', 'O'};
+    put_u16(b, 1);
+    put_u16(b, static_cast<unsigned>(animations.size()));
+    put_u16(b, static_cast<unsigned>(rows.size()));
+    put_u16(b, static_cast<unsigned>(fades.size()));
+    put_f32(b, end);
+    put_u16(b, dark < 0 ? 0xFFFF : static_cast<unsigned>(dark));
+    put_u16(b, 0);
+    for (const std::string& name : animations) {
+        char field[28] = {};
+        std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 28));
+        put_bytes(b, field, 28);
+    }
+    for (const OrderRow& r : rows) {
+        put_f32(b, r.time);
+        put_f32(b, r.frame);
+        put_u16(b, r.animation < 0 ? 0xFFFF : static_cast<unsigned>(r.animation));
+        put_u16(b, 0);
+    }
+    for (const OrderFade& f : fades) {
+        put_f32(b, f.from);
+        put_f32(b, f.to);
+        put_u16(b, static_cast<unsigned>(f.animation));
+        b.push_back(f.fade_in ? 1 : 0);
+        b.push_back(0);
+    }
+    return b;
+}
+
+// The built-in show's order as an entry, from show_data.h's tables: its animations are listed in
+// load order, which is the order its rows first name them.
+inline Bytes builtin_running_order_bytes()
+{
+    std::vector<std::string> names(show_animation_names, show_animation_names + show_animation_count);
+    std::vector<OrderRow> rows;
+    for (const ScheduleEntry& r : show_schedule)
+        rows.push_back({r.time, r.animation < show_animation_count ? r.animation : -1, r.frame});
+    std::vector<OrderFade> fades;
+    for (const FadeWindow& w : show_fades) fades.push_back({w.animation, w.from, w.to, w.fade_in});
+    return running_order_bytes(names, rows, show_end_time, fades, show_dark_scene_change);
+}
+
 // ---- the small show: the twelve animations the show loads, under their names ----
 
 constexpr int show_frames = 30;   // more than any schedule row asks of any animation

@@ -8,6 +8,7 @@
 #include "ani_text.h"
 #include "picture_convert.h"
 #include "png_read.h"
+#include "running_order_text.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ PaletteOutcome folder_onto_palette(const std::string& dir, const std::string& fo
 
 std::string show_folder_file_name(const std::string& entry_name)
 {
+    if (entry_name == running_order_entry) return running_order_text_file;
     if (ends_with(entry_name, ani_ext)) return with_ext(entry_name, ani_ext, text_ext);
     if (ends_with(entry_name, pcx_ext)) return with_ext(entry_name, pcx_ext, png_ext);
     return entry_name;
@@ -131,7 +133,20 @@ int show_folder_from_package(const std::vector<PackFile>& entries, std::vector<P
     std::set<std::string> names;
     for (const PackFile& e : entries) {
         PackFile f{show_folder_file_name(e.name), {}};
-        if (ends_with(e.name, ani_ext)) {
+        if (e.name == running_order_entry) {
+            RunningOrder order;
+            std::string why;
+            if (!running_order_read(e.data.data(), e.data.size(), &order, &why)) {
+                *error = "entry \"" + e.name + "\": " + why;
+                return 0;
+            }
+            const std::string text = running_order_text_write(order);
+            f.data.assign(text.begin(), text.end());
+        } else if (f.name == running_order_text_file) {
+            *error = "entry \"" + e.name + "\": its text would be " + f.name +
+                     ", which a show folder keeps for the running order; rename the animation";
+            return 0;
+        } else if (ends_with(e.name, ani_ext)) {
             AniFile ani;
             const std::string why = ani_file_decode(e.data.data(), e.data.size(), &ani);
             if (!why.empty()) {
@@ -189,6 +204,16 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
     for (const PackFile& f : files) {
         if (skipped_name(f.name)) {
             out->skipped.push_back(f.name);
+        } else if (f.name == running_order_text_file) {
+            RunningOrder order;
+            std::vector<std::uint8_t> bytes;
+            std::string error;
+            const std::string text(f.data.begin(), f.data.end());
+            if (!running_order_text_read(text, shown(f), &order, &error, &out->running_order_lines) ||
+                !running_order_write(order, &bytes, &error))
+                problems.push_back(error);
+            else
+                add(f, running_order_entry, std::move(bytes));
         } else if (ends_with(f.name, text_ext)) {
             AniFile ani;
             std::string error;

@@ -1,6 +1,7 @@
 // show_folder.h -- a show as a folder people edit, and back: each animation as its JSON text
 // (NAME.json for the entry NAME.ani, ani_text.h), each picture as a PNG (DIR/NAME.png for
-// DIR/NAME.pcx), any other entry as it is. kvl-gen --export writes one, kvl-pack build packs it.
+// DIR/NAME.pcx), the running order as the text show.json (running_order_text.h) for the entry
+// show.run, any other entry as it is. kvl-gen --export writes one, kvl-pack build packs it.
 #pragma once
 #include <map>
 #include <string>
@@ -9,8 +10,9 @@
 #include "package/pack.h"
 #include "picture_convert.h"
 
-// The name of the file that gives the entry in a show folder: NAME.json for NAME.ani, NAME.png
-// for NAME.pcx, the same name for anything else.
+// The name of the file that gives the entry in a show folder: show.json for show.run, NAME.json
+// for NAME.ani, NAME.png for NAME.pcx, the same name for anything else. (So no animation of a show
+// folder can be show.ani.)
 std::string show_folder_file_name(const std::string& entry_name);
 
 // The folder's files for the package's entries (PackFile names are the files' relative paths).
@@ -24,11 +26,13 @@ struct ShowFolderBuild {
     std::map<std::string, std::string> source_of;   // entry name -> the file it comes from
     std::vector<std::string>           skipped;     // hidden files and editor backups ("~")
     std::vector<std::string>           notes;       // what was done beyond converting, "DIR/NAME: ..."
+    std::map<std::string, int>         running_order_lines;   // show.json's line of each field
 };
 
-// Converts the folder's files: NAME.json to NAME.ani (the text read as ani_text_read does), .png
-// pictures to PCX, any other file (.pcx and .ani too) as it is. dir names the folder in messages.
-// The .png pictures of each folder are put onto the palette the show draws them with
+// Converts the folder's files: show.json to the running order's entry (a text that does not read
+// or is no sound order is a problem), NAME.json to NAME.ani (the text read as ani_text_read does),
+// .png pictures to PCX, any other file (.pcx and .ani too) as it is. dir names the folder in
+// messages. The .png pictures of each folder are put onto the palette the show draws them with
 // (pictures_onto_palette with rules): that of the picture of the last object of the animation
 // whose pictures they are (the show decodes an animation's pictures in object order and draws
 // with the palette of the last), when that is a .pcx (then the palette takes no new colour) or an

@@ -1,5 +1,7 @@
 // main.cpp -- kvl-ani: an animation as JSON text and back (docs/ani-format.md).
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,34 +10,40 @@
 #include "input_file.h"
 #include "output.h"
 #include "package/package.h"
+#include "running_order_text.h"
 #include "tool_message.h"
 #include "tool_args.h"
 
 namespace {
 
 const char* const tool_help =
-    "usage: kvl-ani dump FILE.ani [-o TEXT] [--force]\n"
-    "       kvl-ani dump --package PKG ENTRY [-o TEXT] [--force]\n"
+    "usage: kvl-ani dump FILE.ani [--order SHOW.json] [-o TEXT] [--force]\n"
+    "       kvl-ani dump --package PKG ENTRY [--order SHOW.json] [-o TEXT] [--force]\n"
     "       kvl-ani build TEXT -o FILE.ani [--force]\n"
     "\n"
     "dump writes an animation as JSON text that holds every byte of the file: the folder, the\n"
     "frame count, and for each object its name, its two stored values and one key per frame\n"
     "[x, y, angle] or [x, y, angle, hidden]. Without -o the text goes to standard output.\n"
     "--package reads the entry ENTRY of the package PKG instead of a file.\n"
+    "With a running order, the package's (its show.run, or the built-in order) or the text\n"
+    "--order names (a show folder's show.json), each key ends with a comment of the show times\n"
+    "at which that frame is shown (docs/show-format.md).\n"
     "build writes the .ani file of a text (\"-\": standard input); dump then build gives back\n"
     "the same bytes. A bad text gets one message naming its file, line and field, and nothing\n"
     "is written. docs/ani-format.md describes the text.\n"
     "\n"
-    "  -o PATH   the file to write\n"
-    "  --force   replace an existing file\n"
+    "  -o PATH          the file to write\n"
+    "  --force          replace an existing file\n"
+    "  --order TEXT     the running order whose show times dump writes beside the keys\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 const ToolSpec kvl_ani = {
     "kvl-ani",
-    {{"dump", "(FILE.ani | --package PKG ENTRY) [-o TEXT] [--force]", 1, 1},
+    {{"dump", "(FILE.ani | --package PKG ENTRY) [--order SHOW.json] [-o TEXT] [--force]", 1, 1},
      {"build", "TEXT -o FILE.ani [--force]", 1, 1}},
-    {{"-o", ToolValue::path, nullptr}, {"--force", ToolValue::none, nullptr}, {"--package", ToolValue::path, "dump"}},
+    {{"-o", ToolValue::path, nullptr}, {"--force", ToolValue::none, nullptr}, {"--package", ToolValue::path, "dump"},
+     {"--order", ToolValue::path, "dump"}},
 };
 
 int write_output(const std::string& path, const void* data, std::size_t size, bool force)
@@ -65,7 +73,47 @@ struct Args {
     std::vector<std::string> positional;
     std::string              package, output;
     bool                     force = false;
+    std::string              order;
 };
+
+// For each frame of the animation entry name, the show times at which the running order shows
+// it ("94.65 s, 130.20 s"), as the notes of its keys; empty when the order does not play it.
+std::vector<std::string> frame_notes(const RunningOrder& order, const std::string& name, int frame_count)
+{
+    const int animation = running_order_animation(order, name);
+    if (animation < 0) return {};
+    std::vector<std::string> notes(static_cast<std::size_t>(frame_count));
+    for (int j = 0; j < frame_count; ++j)
+        for (const double t : running_order_frame_times(order, animation, j, frame_count)) {
+            char time[32];
+            std::snprintf(time, sizeof time, "%.2f s", t);
+            notes[j] += (notes[j].empty() ? "" : ", ") + std::string(time);
+        }
+    return notes;
+}
+
+// The notes of the animation's keys from the running order at hand: the text --order names, or
+// the package's. A package whose order cannot be read gets a note and no times.
+int dump_notes(const Args& a, const AniFile& ani, std::vector<std::string>* notes, std::string* error)
+{
+    RunningOrder order;
+    if (!a.order.empty()) {
+        std::vector<std::uint8_t> bytes;
+        if (!read_input_file(a.order, &bytes, error) ||
+            !running_order_text_read(std::string(bytes.begin(), bytes.end()), a.order, &order, error))
+            return 0;
+    } else if (a.package.empty() || !running_order_load(&order, nullptr, error)) {
+        if (!a.package.empty())
+            tool_note(tool_quote(a.package) + ": " + *error + "; no show times written");
+        return 1;
+    }
+    std::string name = a.package.empty() ? std::filesystem::path(a.positional[0]).filename().string() : a.positional[0];
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    *notes = frame_notes(order, name, ani.frame_count);
+    if (notes->empty() && !a.order.empty())
+        tool_note(tool_quote(name) + " is played by no row of " + tool_quote(a.order) + "; no show times written");
+    return 1;
+}
 
 int run_dump(const Args& a)
 {
@@ -79,7 +127,9 @@ int run_dump(const Args& a)
     AniFile ani;
     const std::string why = ani_file_decode(bytes.data(), bytes.size(), &ani);
     if (!why.empty()) return fail("Can't read " + source + ": " + why);
-    const std::string text = ani_text_write(ani);
+    std::vector<std::string> notes;
+    if (!dump_notes(a, ani, &notes, &error)) return fail(error);
+    const std::string text = ani_text_write(ani, notes);
     if (!a.output.empty()) return write_output(a.output, text.data(), text.size(), a.force);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         return fail("standard output: cannot be written");
@@ -107,6 +157,7 @@ int main(int argc, char** argv)
     ToolArgs args;
     if (const int status = tool_args_start(kvl_ani, tool_help, argc, argv, &args); status >= 0)
         return status;
-    const Args a{args.positional, args.options["--package"], args.options["-o"], args.options.count("--force") > 0};
+    const Args a{args.positional, args.options["--package"], args.options["-o"], args.options.count("--force") > 0,
+                 args.options["--order"]};
     return args.command == "dump" ? run_dump(a) : run_build(a);
 }

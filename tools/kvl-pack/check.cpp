@@ -23,18 +23,7 @@ struct RawEntry {
 
 std::string printable_name(const std::string& name)
 {
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 32 && c < 127 && c != '\\') {
-            out.push_back(ch);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
+    return pack_printable_name(name);
 }
 
 std::vector<std::string> check_package_structure(const std::string& path)

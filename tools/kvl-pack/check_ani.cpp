@@ -1,5 +1,5 @@
 // check_ani.cpp -- "kvl-pack check": every .ani entry reads as the tools read one (ani_file.h) and
-// its pictures decode and fit; the show's animations have their frames.
+// its pictures decode and fit.
 #include "check_ani.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "anim/animation.h"
 #include "ani_file.h"
 #include "check.h"
-#include "show/show_data.h"
 #include "image/pcx.h"
 #include "input_file.h"
 #include "package/package.h"
@@ -44,24 +43,24 @@ std::string picture_problem(const std::string& name)
     return problem;
 }
 
-// Frame count, or -1 when the header cannot be read.
-int check_one(const std::string& name, std::map<std::string, std::string>& pictures,
-              std::vector<std::string>& problems)
+// The problems of one .ani entry and of its pictures (each decoded once for all entries).
+void check_one(const std::string& name, std::map<std::string, std::string>& pictures,
+               std::vector<std::string>& problems)
 {
     const std::string who = "\"" + printable_name(name) + "\": ";
     std::vector<std::uint8_t> b;
     if (!read_package_entry(name, &b)) {
         problems.push_back(who + "cannot be read whole");
-        return -1;
+        return;
     }
     AniFile ani;
     if (const std::string why = ani_file_decode_header(b.data(), b.size(), &ani); !why.empty()) {
         problems.push_back(who + why);
-        return -1;
+        return;
     }
     if (const std::string why = ani_file_decode(b.data(), b.size(), &ani); !why.empty()) {
         problems.push_back(who + why);
-        return ani.frame_count;
+        return;
     }
     const std::string folder(reinterpret_cast<const char*>(ani.folder));
     for (std::size_t k = 0; k < ani.objects.size(); ++k) {
@@ -75,7 +74,6 @@ int check_one(const std::string& name, std::map<std::string, std::string>& pictu
             problems.push_back(who + "object " + std::to_string(k + 1) + ": picture \"" +
                                printable_name(picture) + "\" " + it->second);
     }
-    return ani.frame_count;
 }
 
 }  // namespace
@@ -85,30 +83,10 @@ std::vector<std::string> check_animations(const std::string& path)
     if (!package_open(path.c_str())) return {std::string("cannot be opened: ") + package_error()};
     std::vector<std::string> problems;
     std::map<std::string, std::string> pictures;   // picture name -> problem, each decoded once
-    std::map<std::string, int> frame_counts;
     const PackageEntry* entries = package_entries();
     for (int i = 0; i < package_entry_count(); ++i) {
         const std::string name = entries[i].name;
-        if (has_suffix(name, ".ani")) frame_counts[name] = check_one(name, pictures, problems);
-    }
-
-    // A package that holds any of the show's animations is meant for the show: it must hold
-    // them all.
-    int present = 0;
-    for (const char* e : show_animation_names) present += frame_counts.count(e) ? 1 : 0;
-    if (present == 0) return problems;
-    for (const char* e : show_animation_names)
-        if (!frame_counts.count(e))
-            problems.push_back(std::string("\"") + e + "\": missing; the show loads it");
-    // The last schedule row of each animation runs its frame toward frame_count, so every frame
-    // stored in the schedule must be below frame_count.
-    for (int a = 0; a < show_animation_count; ++a) {
-        const auto it = frame_counts.find(show_animation_names[a]);
-        if (it == frame_counts.end()) continue;
-        const int largest = show_largest_scheduled_frame(a);
-        if (it->second >= 0 && !(it->second > largest))
-            problems.push_back(std::string("\"") + show_animation_names[a] + "\": " + std::to_string(it->second) +
-                               " frames; the show needs more than " + std::to_string(largest));
+        if (has_suffix(name, ".ani")) check_one(name, pictures, problems);
     }
     return problems;
 }

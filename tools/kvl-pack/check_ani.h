@@ -5,8 +5,8 @@
 
 // Opens the package at path (its structure already checked) and looks at every ".ani" entry:
 // header and object records within the entry's size, a folder field with its zero byte, and each
-// object's picture present, decodable and small enough for its squares. When all twelve entries
-// of the show are present, each must also have more frames than the largest frame the show
-// schedule asks of it. One line per problem. The pictures are decoded by load_pcx, which prints
-// its line per picture unless the caller has turned that off (pcx_report_pictures).
+// object's picture present, decodable and small enough for its squares. (What the running order
+// asks of the animations is order.h's.) One line per problem. The pictures are decoded by
+// load_pcx, which prints its line per picture unless the caller has turned that off
+// (pcx_report_pictures).
 std::vector<std::string> check_animations(const std::string& path);

@@ -13,6 +13,7 @@
 #include "output_folder.h"
 #include "package/pack.h"
 #include "package/package.h"
+#include "running_order_text.h"
 #include "tool_args.h"
 #include "tool_message.h"
 
@@ -22,15 +23,35 @@ struct Target {
     std::string  name;
     std::int32_t offset;
     std::int32_t size;
+    std::string  file;       // the file written: the name, or show.json for the running order
+    std::string  text;       // the running order's text, written in place of the entry's bytes
 };
 
-// Copies the entry's bytes into the file; without overwrite the final rename itself refuses a
-// target that appeared meanwhile.
+// The running order's entry becomes its text, which kvl-pack build turns back into the same
+// bytes. A damaged one is kept as it is, with a note: nothing of the package is lost.
+void running_order_as_text(const std::string& package_path, Target* t)
+{
+    RunningOrder order;
+    std::string why;
+    if (running_order_load(&order, nullptr, &why)) {
+        t->file = running_order_text_file;
+        t->text = running_order_text_write(order);
+        return;
+    }
+    tool_note(tool_quote(package_path) + ": entry " + why + "; written as it is");
+}
+
+// Copies the entry's bytes (or writes its text) into the file; without overwrite the final rename
+// itself refuses a target that appeared meanwhile.
 std::string write_entry(FILE* package, const OutputFolder& folder, const Target& t, bool overwrite)
 {
     OutputFile out;
     std::string error;
-    if (!output_folder_file(folder, t.name, overwrite, &out, &error)) return error;
+    if (!output_folder_file(folder, t.file, overwrite, &out, &error)) return error;
+    if (t.file != t.name) {
+        if (!output_write(&out, t.text.data(), t.text.size(), &error)) return error;
+        return output_commit(&out, &error) ? std::string() : error;
+    }
     if (std::fseek(package, t.offset, SEEK_SET) != 0) {
         output_abandon(&out, "cannot read the package", &error);
         return error;
@@ -79,12 +100,14 @@ int extract_package(const std::string& package_path, const std::string& dir,
     std::vector<Target> targets;
     std::set<std::string> target_names;
     for (const int p : positions) {
-        Target t{entries[p].name, entries[p].offset, package_entry_size_at(p)};
+        Target t{entries[p].name, entries[p].offset, package_entry_size_at(p), entries[p].name, {}};
         const std::string who = "entry \"" + printable_name(t.name) + "\": ";
         const std::string unsafe = pack_path_problem(t.name);
         if (!unsafe.empty()) problems.push_back(who + unsafe + ", refused");
         if (t.size < 0) problems.push_back(who + "the next entry's offset lies before this one's");
-        if (!target_names.insert(t.name).second) problems.push_back(who + "name appears twice");
+        if (t.name == running_order_entry && t.size >= 0) running_order_as_text(package_path, &t);
+        if (!target_names.insert(t.file).second)
+            problems.push_back(who + (t.file == t.name ? "name appears twice" : "its text " + t.file + " is another entry's name"));
         targets.push_back(t);
     }
     for (const Target& t : targets)
@@ -106,7 +129,7 @@ int extract_package(const std::string& package_path, const std::string& dir,
 
     // First pass: every target is looked at before any file is written.
     for (const Target& t : targets) {
-        const std::string problem = output_folder_problem(folder, t.name, overwrite);
+        const std::string problem = output_folder_problem(folder, t.file, overwrite);
         if (!problem.empty()) problems.push_back("entry \"" + printable_name(t.name) + "\": " + problem);
     }
     if (!problems.empty()) return report(&folder);

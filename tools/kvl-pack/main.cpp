@@ -13,6 +13,8 @@
 #include "extract.h"
 #include "show_folder.h"
 #include "input_file.h"
+#include "mp3_length.h"
+#include "order.h"
 #include "output.h"
 #include "image/pcx.h"
 #include "package/pack.h"
@@ -34,7 +36,8 @@ const char* const tool_help =
     "  build SHOWDIR OUT.dat [--force]     convert and pack a show folder, then check it\n"
     "  list PKG                            print offset, size and name of each entry\n"
     "  extract PKG DIR [NAME...] [--force] write entries as files under DIR\n"
-    "  check PKG                           report every problem in the package\n"
+    "  check PKG [--music MP3]             report every problem in the package\n"
+    "  order PKG [-o TEXT] [--force]       print the package's running order as text\n"
     "\n"
     "Run \"kvl-pack COMMAND --help\" for a command's details.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
@@ -49,7 +52,7 @@ const ToolSpec kvl_pack = {
          "package is written to a temporary file that replaces OUT.dat only when complete.\n"
          "\n"
          "  --force   replace an existing OUT.dat\n"},
-        {"build", "SHOWDIR OUT.dat [--force] [--reduce | --dither] [--alpha-threshold N]", 2, 2,
+        {"build", "SHOWDIR OUT.dat [--force] [--music MP3] [--reduce | --dither] [--alpha-threshold N]", 2, 2,
          std::string("Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
                      "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
                      "other file as they are; hidden files and editor backups (NAME~) are skipped. The .png\n"
@@ -59,10 +62,15 @@ const ToolSpec kvl_pack = {
                      "palette keeps its indices, any other is put onto it by colour (a colour it lacks takes an\n"
                      "index no picture uses). In an RGB picture pixels below the alpha threshold, or without any\n"
                      "the colour of index 0, are see-through.\n"
+                     "show.json is the running order (docs/show-format.md), packed as the entry show.run;\n"
+                     "without it the package plays the built-in one. A line says which.\n"
                      "Then the checks of \"check\" run on the package. Every problem is listed after the file\n"
                      "it comes from, and OUT.dat is written only when there is none: \"OUT.dat: ok N entries\".\n"
+                     "Warnings are listed too, and do not stop the build.\n"
                      "\n"
-                     "  --force               replace an existing OUT.dat\n") +
+                     "  --force               replace an existing OUT.dat\n"
+                     "  --music MP3           the soundtrack: warn when it is shorter than the show or more\n"
+                     "                        than a few seconds longer\n") +
              picture_options_help},
         {"list", "PKG", 1, 1,
          "Prints one line per entry in directory order: offset, size and name, separated by\n"
@@ -71,19 +79,37 @@ const ToolSpec kvl_pack = {
          "Writes the named entries (any letter case), or all entries, as files under DIR, making\n"
          "folders as needed. Names that would lead outside DIR are refused, symbolic links below DIR\n"
          "are never followed, and nothing is written when any entry is refused.\n"
+         "The running order show.run is written as its text, show.json, so that the folder builds\n"
+         "the same package again.\n"
          "\n"
          "  --force   replace existing files\n"},
-        {"check", "PKG", 1, 1,
+        {"check", "PKG [--music MP3]", 1, 1,
          "Checks the package's structure: entry count, directory, names (zero byte, lower case,\n"
          "7-bit ASCII, strict byte order, none twice) and offsets (inside the file, never\n"
          "decreasing). Then every .ani entry: header and object records within the entry, folder\n"
-         "field with its zero byte, each object's picture present, decodable and small enough; and,\n"
-         "when the package holds any animation of the show, all twelve of them, each with enough\n"
-         "frames for the show schedule.\n"
-         "Pictures are decoded silently. Prints each problem on its own line after the package\n"
-         "path and exits 1, or prints \"PKG: ok N entries\" and exits 0.\n"},
+         "field with its zero byte, each object's picture present, decodable and small enough.\n"
+         "Then the running order, the package's show.run (docs/show-format.md): every animation it\n"
+         "names present and loadable, every row's frame below its animation's frame count. Without\n"
+         "show.run, when the package holds any animation of the built-in show, all of them, each\n"
+         "with enough frames for the built-in order. Warnings: .ani entries that no row plays, fades\n"
+         "that never apply or leave a scene black and, with --music, a soundtrack shorter than the\n"
+         "show or more than a few seconds longer.\n"
+         "Pictures are decoded silently. Prints each problem and warning on its own line after the\n"
+         "package path; exits 1 when there is a problem, else prints \"PKG: ok N entries\" and\n"
+         "exits 0.\n"
+         "\n"
+         "  --music MP3   the soundtrack to hold the show's length against\n"},
+        {"order", "PKG [-o TEXT] [--force]", 1, 1,
+         "Prints the package's running order as the text show.json (docs/show-format.md), the same\n"
+         "text kvl-pack build reads: its show.run entry, or, when it has none, the built-in order it\n"
+         "plays (a note on standard error says so).\n"
+         "\n"
+         "  -o TEXT   write the text to the file TEXT\n"
+         "  --force   replace an existing TEXT\n"},
     },
-    {{"--force", ToolValue::none, "create build extract"},
+    {{"--force", ToolValue::none, "create build extract order"},
+     {"--music", ToolValue::path, "build check"},
+     {"-o", ToolValue::path, "order"},
      {"--reduce", ToolValue::none, "build"},
      {"--dither", ToolValue::none, "build"},
      {"--alpha-threshold", ToolValue::text, "build"}},
@@ -160,20 +186,40 @@ int run_create(const std::string& out, const std::string& dir, bool force)
 
 // The checks of "check" in order; each runs only when those before it found nothing, so checks
 // of the entries' contents may rely on a sound structure and open the package with package_open.
-std::vector<std::string> check_problems(const std::string& path)
+// The running order's check comes last, into *order; its findings may be warnings only.
+std::vector<std::string> check_problems(const std::string& path, double music_seconds, OrderCheck* order)
 {
     const PackageChecker checkers[] = {check_package_structure, check_animations};
     std::vector<std::string> problems;
     for (const PackageChecker check : checkers) {
         problems = check(path);
-        if (!problems.empty()) break;
+        if (!problems.empty()) return problems;
     }
+    *order = check_running_order(path, music_seconds);
     return problems;
 }
 
-int run_build(const std::string& dir, const std::string& out, bool force, const PaletteRules& rules)
+bool has_problem(const OrderCheck& order)
+{
+    for (const RunningOrderFinding& f : order.findings)
+        if (!f.warning) return true;
+    return false;
+}
+
+// The soundtrack's length for the checks, -1 without one. 1, or 0 with the message.
+int music_length(const std::string& music, double* seconds, std::string* error)
+{
+    *seconds = -1.0;
+    return music.empty() || mp3_length(music, seconds, error);
+}
+
+int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music,
+              const PaletteRules& rules)
 {
     if (!force && path_exists(out)) return fail(refuse_existing(out));
+    double music_seconds;
+    std::string music_error;
+    if (!music_length(music, &music_seconds, &music_error)) return fail(music_error);
     std::vector<PackFile> files;
     const std::string error_reading = read_folder(dir, out, &files);
     if (!error_reading.empty()) return fail(error_reading);
@@ -195,7 +241,14 @@ int run_build(const std::string& dir, const std::string& out, bool force, const 
         return fail(error);
     // The checks read the package under its temporary name, before it replaces anything. Their
     // lines start with the entry they are about, which is told by the file it comes from.
-    problems = check_problems(file.temporary);
+    OrderCheck order;
+    problems = check_problems(file.temporary, music_seconds, &order);
+    for (const RunningOrderFinding& f : order.findings)
+        tool_note(order_build_line(f, dir, build.running_order_lines, build.source_of));
+    if (has_problem(order)) {
+        output_discard(&file);
+        return tool_exit_failure;
+    }
     if (!problems.empty()) {
         output_discard(&file);
         for (const std::string& p : problems) {
@@ -213,6 +266,7 @@ int run_build(const std::string& dir, const std::string& out, bool force, const 
         return tool_exit_failure;
     }
     if (!output_commit(&file, &error)) return fail(error);
+    std::printf("%s\n", order_summary(order, dir).c_str());
     std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
     return tool_exit_ok;
 }
@@ -227,14 +281,31 @@ int run_list(const std::string& path)
     return tool_exit_ok;
 }
 
-int run_check(const std::string& path)
+int run_check(const std::string& path, const std::string& music)
 {
-    const std::vector<std::string> problems = check_problems(path);
+    double music_seconds;
+    std::string error;
+    if (!music_length(music, &music_seconds, &error)) return fail(error);
+    OrderCheck order;
+    const std::vector<std::string> problems = check_problems(path, music_seconds, &order);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
-    if (!problems.empty()) return tool_exit_failure;
+    for (const RunningOrderFinding& f : order.findings) std::printf("%s: %s\n", path.c_str(), order_check_line(f).c_str());
+    if (!problems.empty() || has_problem(order)) return tool_exit_failure;
     if (!package_open(path.c_str())) return fail(tool_package_message(path));
     std::printf("%s: ok %d entries\n", path.c_str(), package_entry_count());
     return tool_exit_ok;
+}
+
+int run_order(const std::string& path, const std::string& out, bool force)
+{
+    std::string text, note, error;
+    if (!order_text(path, &text, &note, &error)) return fail(error);
+    if (!note.empty()) tool_note(note);
+    if (out.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? tool_exit_ok : fail("Can't write the text: standard output failed");
+    }
+    return output_write_file(out, text.data(), text.size(), force, &error) ? tool_exit_ok : fail(error);
 }
 
 }  // namespace
@@ -256,8 +327,10 @@ int main(int argc, char** argv)
     const std::vector<std::string>& a = args.positional;
     const bool force = args.options.count("--force") > 0;
     if (args.command == "create") return run_create(a[0], a[1], force);
-    if (args.command == "build") return run_build(a[0], a[1], force, rules);
+    const std::string music = args.options.count("--music") ? args.options["--music"] : "";
+    if (args.command == "build") return run_build(a[0], a[1], force, music, rules);
     if (args.command == "list") return run_list(a[0]);
     if (args.command == "extract") return extract_package(a[0], a[1], {a.begin() + 2, a.end()}, force);
-    return run_check(a[0]);
+    if (args.command == "order") return run_order(a[0], args.options.count("-o") ? args.options["-o"] : "", force);
+    return run_check(a[0], music);
 }
