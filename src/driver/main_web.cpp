@@ -1,43 +1,34 @@
 // main_web.cpp -- the browser build's entries, called by the page: the show as a player that the
 // page drives (open a package, bring it to a moment, a pass at each frame, its scenes), and a
 // still of one moment as the offline renderer draws it.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 
 #include "display/display.h"
 #include "platform/platform.h"
 #include "show/pass_run.h"
+#include "show/running_order.h"
 #include "show/show.h"
 #include "show/show_data.h"
 
 namespace {
-
-// A show time as JSON: the shortest decimal that reads back as the same float.
-std::string number_json(float value)
-{
-    char text[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value)
-            break;
-    }
-    return text;
-}
 
 // The player's show: the package kvl_open opened last, on the page's canvas.
 ShowState g_player;
 bool      g_player_open = false;
 
 // The scene changes and the end of the player's show, for the page's seek bar and its keys, as
-// JSON: {"end": 169.95, "scenes": [0, 19, ...]} (each scene's start, in show order).
+// JSON: {"end": 169.95, "scenes": [0, 19, ...]} (each scene's start, in show order), from the
+// running order the show plays: the built-in one, which the core plays for every package.
 std::string player_scenes_json()
 {
-    std::string json = "{\"end\": " + number_json(show_end_time) + ", \"scenes\": [";
-    for (int i = 0; i < show_animation_count; ++i)
-        json += (i ? ", " : "") + number_json(show_scene_start(i));
+    const RunningOrder order = running_order_builtin();
+    std::string json = "{\"end\": " + running_order_number(order.end) + ", \"scenes\": [";
+    const std::vector<RunningOrderScene> scenes = running_order_scenes(order);
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        json += (i ? ", " : "") + running_order_number(scenes[i].start);
     return json + "]}";
 }
 
