@@ -6,6 +6,8 @@
 
 #include "ani_file.h"
 #include "ani_text.h"
+#include "figure_compile.h"
+#include "figure_text.h"
 #include "picture_convert.h"
 #include "png_read.h"
 #include "running_order_text.h"
@@ -186,6 +188,9 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
     std::vector<std::string> problems;
     std::map<std::string, std::vector<PictureFile>> folders;   // picture folder -> its pictures
     std::vector<Display> displays;
+    RunningOrder order = running_order_builtin();
+    bool order_read = true;   // false: show.json has a problem, so the figures wait for it
+    std::vector<std::pair<const PackFile*, FigureText>> figure_texts;
     auto shown = [&](const PackFile& f) { return dir + "/" + f.name; };
     auto add = [&](const PackFile& f, std::string entry, std::vector<std::uint8_t> data) {
         const std::string name_problem = pack_name_problem(entry);
@@ -205,15 +210,23 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
         if (skipped_name(f.name)) {
             out->skipped.push_back(f.name);
         } else if (f.name == running_order_text_file) {
-            RunningOrder order;
             std::vector<std::uint8_t> bytes;
             std::string error;
             const std::string text(f.data.begin(), f.data.end());
             if (!running_order_text_read(text, shown(f), &order, &error, &out->running_order_lines) ||
-                !running_order_write(order, &bytes, &error))
+                !running_order_write(order, &bytes, &error)) {
+                problems.push_back(error);
+                order_read = false;
+            } else {
+                add(f, running_order_entry, std::move(bytes));
+            }
+        } else if (ends_with(f.name, figure_text_ext)) {
+            FigureText figure;
+            std::string error;
+            if (!figure_text_read(std::string(f.data.begin(), f.data.end()), shown(f), &figure, &error))
                 problems.push_back(error);
             else
-                add(f, running_order_entry, std::move(bytes));
+                figure_texts.emplace_back(&f, std::move(figure));
         } else if (ends_with(f.name, text_ext)) {
             AniFile ani;
             std::string error;
@@ -248,6 +261,29 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
             }
             add(f, f.name, f.data);
         }
+    }
+
+    // The figure texts, once the running order and the pictures' sizes are known.
+    std::map<std::string, RigPicture> sizes;   // picture entry -> its size
+    for (const auto& [folder, pictures] : folders)
+        for (const PictureFile& p : pictures) sizes[p.entry] = {p.picture.width, p.picture.height};
+    for (const auto& [file, figure] : figure_texts) {
+        if (!order_read) break;
+        const std::string entry = figure_text_stem(file->name) + ani_ext;
+        const auto size_of = [&, &folder = figure.folder](const std::string& picture, RigPicture* size) {
+            const auto it = sizes.find(folder + "/" + picture + pcx_ext);
+            if (it == sizes.end()) return false;
+            *size = it->second;
+            return true;
+        };
+        AniFile ani;
+        std::string error;
+        if (!figure_compile(figure, shown(*file), size_of, order, lower(entry), &ani, &error)) {
+            problems.push_back(error);
+            continue;
+        }
+        add_display(file->name, ani, &displays);
+        add(*file, entry, ani_file_encode(ani));
     }
 
     for (auto& [folder, pictures] : folders) {

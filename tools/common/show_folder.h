@@ -1,7 +1,8 @@
 // show_folder.h -- a show as a folder people edit, and back: each animation as its JSON text
 // (NAME.json for the entry NAME.ani, ani_text.h), each picture as a PNG (DIR/NAME.png for
 // DIR/NAME.pcx), the running order as the text show.json (running_order_text.h) for the entry
-// show.run, any other entry as it is. kvl-gen --export writes one, kvl-pack build packs it.
+// show.run, any other entry as it is; a figure text NAME.fig.json (figure_text.h) gives NAME.ani
+// too, compiled. kvl-gen --export writes one, kvl-pack build packs it.
 #pragma once
 #include <map>
 #include <string>
@@ -30,7 +31,9 @@ struct ShowFolderBuild {
 };
 
 // Converts the folder's files: show.json to the running order's entry (a text that does not read
-// or is no sound order is a problem), NAME.json to NAME.ani (the text read as ani_text_read does),
+// or is no sound order is a problem), NAME.fig.json to NAME.ani (the figure text compiled through
+// the folder's running order, or the built-in one without show.json, with the sizes of the
+// folder's pictures: figure_compile), NAME.json to NAME.ani (the text read as ani_text_read does),
 // .png pictures to PCX, any other file (.pcx and .ani too) as it is. dir names the folder in
 // messages. The .png pictures of each folder are put onto the palette the show draws them with
 // (pictures_onto_palette with rules): that of the picture of the last object of the animation

@@ -7,9 +7,13 @@
 
 #include "ani_file.h"
 #include "ani_text.h"
+#include "figure_compile.h"
+#include "figure_text.h"
 #include "input_file.h"
 #include "output.h"
 #include "package/package.h"
+#include "picture_convert.h"
+#include "png_read.h"
 #include "running_order_text.h"
 #include "tool_message.h"
 #include "tool_args.h"
@@ -20,6 +24,7 @@ const char* const tool_help =
     "usage: kvl-ani dump FILE.ani [--order SHOW.json] [-o TEXT] [--force]\n"
     "       kvl-ani dump --package PKG ENTRY [--order SHOW.json] [-o TEXT] [--force]\n"
     "       kvl-ani build TEXT -o FILE.ani [--force]\n"
+    "       kvl-ani compile NAME.fig.json -o FILE.ani [--order SHOW.json | --package PKG] [--force]\n"
     "\n"
     "dump writes an animation as JSON text that holds every byte of the file: the folder, the\n"
     "frame count, and for each object its name, its two stored values and one key per frame\n"
@@ -31,19 +36,27 @@ const char* const tool_help =
     "build writes the .ani file of a text (\"-\": standard input); dump then build gives back\n"
     "the same bytes. A bad text gets one message naming its file, line and field, and nothing\n"
     "is written. docs/ani-format.md describes the text.\n"
+    "compile writes the animation NAME.ani of a figure text (docs/figure-format.md), as kvl-pack\n"
+    "build does in a show folder: each figure posed at every stored frame's time by the running\n"
+    "order (--order, the package's with --package, else the show.json beside the text, else the\n"
+    "built-in order), its pictures' sizes read from the folder beside the text.\n"
     "\n"
     "  -o PATH          the file to write\n"
     "  --force          replace an existing file\n"
-    "  --order TEXT     the running order whose show times dump writes beside the keys\n"
+    "  --order TEXT     the running order: whose show times dump writes beside the keys; by\n"
+    "                   which compile samples the figures\n"
+    "  --package PKG    dump: the package to read ENTRY from; compile: the package whose\n"
+    "                   running order samples the figures\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 const ToolSpec kvl_ani = {
     "kvl-ani",
     {{"dump", "(FILE.ani | --package PKG ENTRY) [--order SHOW.json] [-o TEXT] [--force]", 1, 1},
-     {"build", "TEXT -o FILE.ani [--force]", 1, 1}},
-    {{"-o", ToolValue::path, nullptr}, {"--force", ToolValue::none, nullptr}, {"--package", ToolValue::path, "dump"},
-     {"--order", ToolValue::path, "dump"}},
+     {"build", "TEXT -o FILE.ani [--force]", 1, 1},
+     {"compile", "NAME.fig.json -o FILE.ani [--order SHOW.json | --package PKG] [--force]", 1, 1}},
+    {{"-o", ToolValue::path, nullptr}, {"--force", ToolValue::none, nullptr},
+     {"--package", ToolValue::path, "dump compile"}, {"--order", ToolValue::path, "dump compile"}},
 };
 
 int write_output(const std::string& path, const void* data, std::size_t size, bool force)
@@ -149,6 +162,70 @@ int run_build(const Args& a)
     return write_output(a.output, out.data(), out.size(), a.force);
 }
 
+// The size of the picture NAME of the figure text's folder: FOLDER/NAME.png, else FOLDER/NAME.pcx,
+// beside the text.
+bool picture_size(const std::filesystem::path& folder, const std::string& name, RigPicture* size)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (read_input_file((folder / (name + ".png")).string(), &bytes, &error)) {
+        PngPicture png;
+        if (!png_read_bytes(bytes.data(), bytes.size(), &png, &error)) return false;
+        *size = {png.width, png.height};
+        return true;
+    }
+    IndexedPicture pcx;
+    if (!read_input_file((folder / (name + ".pcx")).string(), &bytes, &error) ||
+        !picture_from_pcx(bytes.data(), bytes.size(), &pcx, &error))
+        return false;
+    *size = {pcx.width, pcx.height};
+    return true;
+}
+
+int run_compile(const Args& a)
+{
+    if (a.output.empty()) return usage_error("compile needs -o FILE.ani");
+    if (!a.order.empty() && !a.package.empty()) return usage_error("give --order or --package, not both");
+    const std::filesystem::path source(a.positional[0]);
+    const std::string stem = figure_text_stem(source.filename().string());
+    if (stem.empty()) return usage_error(tool_quote(a.positional[0]) + " is no figure text: its name ends in " + figure_text_ext);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    FigureText text;
+    if (!read_input_file(a.positional[0], &bytes, &error) ||
+        !figure_text_read(std::string(bytes.begin(), bytes.end()), a.positional[0], &text, &error))
+        return fail(error);
+
+    RunningOrder order = running_order_builtin();
+    std::string order_name = "the built-in running order";
+    const std::filesystem::path beside = source.parent_path() / running_order_text_file;
+    const std::string order_file = !a.order.empty() ? a.order : std::filesystem::exists(beside) && a.package.empty() ? beside.string() : "";
+    if (!order_file.empty()) {
+        if (!read_input_file(order_file, &bytes, &error) ||
+            !running_order_text_read(std::string(bytes.begin(), bytes.end()), order_file, &order, &error))
+            return fail(error);
+        order_name = tool_quote(order_file);
+    } else if (!a.package.empty()) {
+        bool from_entry = false;
+        if (!package_open(a.package.c_str())) return fail(tool_package_message(a.package));
+        if (!running_order_load(&order, &from_entry, &error)) return fail(tool_quote(a.package) + ": " + error);
+        order_name = from_entry ? "the running order of " + tool_quote(a.package) : order_name;
+    }
+
+    std::string entry = stem + ".ani";
+    for (char& c : entry) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::filesystem::path folder = source.parent_path() / text.folder;
+    AniFile ani;
+    FigureFrames frames;
+    const auto size_of = [&](const std::string& name, RigPicture* size) { return picture_size(folder, name, size); };
+    if (!figure_compile(text, a.positional[0], size_of, order, entry, &ani, &error, &frames)) return fail(error);
+    if (!frames.played)
+        tool_note(tool_quote(entry) + " is played by no row of " + order_name + "; its " +
+                  std::to_string(frames.count) + " frames are 1/fps apart from the scene's start");
+    const std::vector<std::uint8_t> out = ani_file_encode(ani);
+    return write_output(a.output, out.data(), out.size(), a.force);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,5 +236,6 @@ int main(int argc, char** argv)
         return status;
     const Args a{args.positional, args.options["--package"], args.options["-o"], args.options.count("--force") > 0,
                  args.options["--order"]};
+    if (args.command == "compile") return run_compile(a);
     return args.command == "dump" ? run_dump(a) : run_build(a);
 }
