@@ -29,7 +29,7 @@
 #include "display/display.h"
 #include "image/pcx.h"
 #include "show/fade.h"
-#include "show/schedule.h"
+#include "show/running_order.h"
 #include "show/show.h"
 
 #ifdef KVL_HAVE_ALLEGRO4
@@ -129,8 +129,8 @@ Moment moment(int scene, int at)
     Moment m{};
     m.scene = scene;
     m.t = static_cast<float>(start + moment_fractions[at] * (end - start));
-    m.row = schedule_find_row(m.t);
-    m.frame = schedule_frame(m.row, m.t, shared().show.animations[scene]);
+    m.row = running_order_find_row(shared().show.order, m.t);
+    m.frame = running_order_frame(shared().show.order, m.row, m.t, shared().show.animations[scene]->frame_count);
     return m;
 }
 

@@ -9,7 +9,7 @@
 
 #include "anim/render.h"
 #include "show/pass_run.h"
-#include "show/schedule.h"
+#include "show/running_order.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ void scene_busiest_moments(const ShowState* show, SceneMoment out[show_animation
             const float t = pass_time(k, still_pass_rate);
             if (t >= end)
                 break;
-            const int row = schedule_find_row(t);
-            if (row < 0 || show_schedule[row].animation != scene)
+            const int row = running_order_find_row(show->order, t);
+            if (row < 0 || show->order.rows[row].animation != scene)
                 continue;
-            const float frame = schedule_frame(row, t, a);
+            const float frame = running_order_frame(show->order, row, t, a->frame_count);
             const long long area = visible_area(a, frame);
             if (area > best.area)
                 best = SceneMoment{scene, t, frame, area};

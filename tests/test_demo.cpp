@@ -7,7 +7,6 @@
 
 #include "anim/render.h"
 #include "display/display_memory.h"
-#include "show/schedule.h"
 #include "show/show.h"
 #include "fixtures.h"
 

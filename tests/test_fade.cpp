@@ -8,6 +8,7 @@
 
 #include "display/display_memory.h"
 #include "show/fade.h"
+#include "show/running_order.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ TEST_F(Fade, FactorIsClampedAndComponentsTruncated)
 
 TEST_F(Fade, WindowsLoadOnlyInsideTheirStrictBounds)
 {
+    // The built-in show's windows; its animations are listed in the tables' order.
+    const std::vector<FadeWindow> fades = running_order_builtin().fades;
     const struct { float t; int index; bool loads; double factor; } cases[] = {
         {0.0f, 0, true, 0.0},       {1.0f, 0, true, 0.5},     {2.0f, 0, false, 0},
         {1.0f, 1, false, 0},        {162.0f, 10, false, 0},   {163.0f, 10, true, 0.5},
@@ -93,7 +96,7 @@ TEST_F(Fade, WindowsLoadOnlyInsideTheirStrictBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "t=" << c.t << " index " << c.index);
         mark();
-        apply_fades(c.t, c.index, &anim, &shown);
+        apply_fades(fades, c.t, c.index, &anim, &shown);
         EXPECT_EQ(loaded(), c.loads);
         if (c.loads) expect_factor(c.factor);
     }
@@ -103,7 +106,7 @@ TEST_F(Fade, OwnPaletteIsNeverChanged)
 {
     for (int i = 0; i < 50; ++i) {
         set_faded_palette(i / 49.0f, &anim, &shown);
-        apply_fades(163.0f + i * 0.01f, 10, &anim, &shown);
+        apply_fades(running_order_builtin().fades, 163.0f + i * 0.01f, 10, &anim, &shown);
     }
     EXPECT_EQ(std::memcmp(&anim.palette, &saved, sizeof saved), 0);
 }

@@ -16,7 +16,7 @@
 #include "anim/animation.h"
 #include "anim/render.h"
 #include "anim/track.h"
-#include "show/schedule.h"
+#include "show/running_order.h"
 #include "fixtures.h"
 #include "image/pcx.h"
 #include "image/rotate.h"
@@ -279,10 +279,10 @@ TEST(KvlGen, FramesAreSampledAtTheShowTimesTheScheduleGivesThem)
         ASSERT_NE(a, nullptr);
         for (int j = 0; j < a->frame_count; ++j) {
             const double t = show_time_of_frame(s.index, j, a->frame_count);
-            const int row = schedule_find_row(static_cast<float>(t));
+            const int row = running_order_find_row(running_order_builtin(), static_cast<float>(t));
             ASSERT_GE(row, 0) << j;
             EXPECT_EQ(show_schedule[row].animation, s.index) << j;
-            EXPECT_NEAR(schedule_frame(row, static_cast<float>(t), a), j, 0.01) << j;
+            EXPECT_NEAR(running_order_frame(running_order_builtin(), row, static_cast<float>(t), a->frame_count), j, 0.01) << j;
         }
         EXPECT_DOUBLE_EQ(show_scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
     }

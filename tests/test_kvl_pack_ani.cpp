@@ -92,12 +92,12 @@ TEST(KvlPackCheck, ReportsDamagedAnimations)
          {"\"a.ani\": 3 frames and 3 objects need 169 bytes but the file has 117"}},
         {"pictures missing and undecodable",
          {{"a.ani", good}, {"b.ani", good}, {"f/two.pcx", pcx_file(four_bit, Bytes(12, 0))}},
-         {"\"a.ani\": object 1: picture \"f/one.pcx\" missing",
-          "\"a.ani\": object 2: picture \"f/two.pcx\" cannot be decoded",
-          "\"b.ani\": object 1: picture \"f/one.pcx\" missing",
-          "\"b.ani\": object 2: picture \"f/two.pcx\" cannot be decoded"}},
+         {"\"a.ani\": objects[0]: picture \"f/one.pcx\" missing; add f/one.png to the show folder",
+          "\"a.ani\": objects[1]: picture \"f/two.pcx\" cannot be decoded",
+          "\"b.ani\": objects[0]: picture \"f/one.pcx\" missing; add f/one.png to the show folder",
+          "\"b.ani\": objects[1]: picture \"f/two.pcx\" cannot be decoded"}},
         {"picture too large", {{"a.ani", good}, {"f/one.pcx", one}, {"f/two.pcx", pcx_picture(10924, 1, Bytes(10924, 1))}},
-         {"\"a.ani\": object 2: picture \"f/two.pcx\" 10924x1 is too large for its squares (larger side at most 10923)"}},
+         {"\"a.ani\": objects[1]: picture \"f/two.pcx\" 10924x1 is too large for its squares (larger side at most 10923)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

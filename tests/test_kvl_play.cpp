@@ -68,13 +68,14 @@ TEST(KvlPlay, AMomentShowsExactlyAsAStillOfItShowsIt)
 
 TEST(KvlPlay, ScenesByNameAndTheirChanges)
 {
+    const RunningOrder order = running_order_builtin();
     const struct { const char* name; int scene; } names[] = {
         {"baba4", 5}, {"baba4.ani", 5}, {"BABA4.Ani", 5}, {"fanclub", 0}, {"roruve.ani", 11},
         {"baba4.an", -1}, {"baba", -1}, {"", -1}, {".ani", -1},
     };
     for (const auto& c : names)
-        EXPECT_EQ(timeline_scene_by_name(c.name), c.scene) << c.name;
-    EXPECT_EQ(timeline_scene_names(),
+        EXPECT_EQ(timeline_scene_by_name(order, c.name), c.scene) << c.name;
+    EXPECT_EQ(timeline_scene_names(order),
               "fanclub buchty baba1 baba2 baba3 baba4 baba56 nugeta baba7 formule konec roruve");
 
     // The scenes begin at 0 19 33 55 73 89 104 118 130 142 150 164.
@@ -85,12 +86,36 @@ TEST(KvlPlay, ScenesByNameAndTheirChanges)
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.t);
-        EXPECT_EQ(timeline_next_change(c.t), c.next);
-        EXPECT_EQ(timeline_previous_change(c.t, 0.5), c.previous);
+        EXPECT_EQ(timeline_next_change(order, c.t), c.next);
+        EXPECT_EQ(timeline_previous_change(order, c.t, 0.5), c.previous);
+        EXPECT_EQ(timeline_scene_at(order, c.t), order.rows[running_order_find_row(order, float(c.t))].animation);
     }
-    EXPECT_EQ(timeline_snap(96.4999), 96.5);
-    EXPECT_EQ(timeline_snap(-1.0), 0.0);
-    EXPECT_EQ(timeline_snap(170.0), double(show_end_time));
+    EXPECT_EQ(timeline_snap(order, 96.4999), 96.5);
+    EXPECT_EQ(timeline_snap(order, -1.0), 0.0);
+    EXPECT_EQ(timeline_snap(order, 170.0), double(show_end_time));
+}
+
+// A package's own order: an animation back in a later scene is found by name at its first scene
+// and counted as a scene each time; times stop at the show's end, within the last scene.
+TEST(KvlPlay, ScenesOfAPackagesOwnOrder)
+{
+    RunningOrder order;
+    order.animations = {"intro.ani", "dance.ani"};
+    order.rows = {{0.0f, 0, 0.0f}, {10.0f, 1, 0.0f}, {20.0f, 0, 5.0f}, {30.0f, 1, 0.0f}, {40.0f, running_order_none, 0.0f}};
+    order.end = 35.5f;
+    ASSERT_TRUE(running_order_problems(order).empty());
+    EXPECT_EQ(timeline_scene_by_name(order, "dance"), 1);
+    EXPECT_EQ(timeline_scene_names(order), "intro dance");
+    const struct { double t; int scene; double next, previous; } cases[] = {
+        {5.0, 0, 10.0, 0.0}, {15.0, 1, 20.0, 10.0}, {25.0, 2, 30.0, 20.0}, {35.0, 3, -1.0, 30.0}, {39.0, 3, -1.0, 30.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(timeline_scene_at(order, c.t), c.scene);
+        EXPECT_EQ(timeline_next_change(order, c.t), c.next);
+        EXPECT_EQ(timeline_previous_change(order, c.t, 0.5), c.previous);
+    }
+    EXPECT_EQ(timeline_snap(order, 40.0), 35.5);
 }
 
 // Written in place, replaced by a rename, removed: each is seen; other files of the folder are not.

@@ -11,7 +11,7 @@
 #include "anim/render.h"
 #include "anim_fixtures.h"
 #include "draw_reference.h"
-#include "show/schedule.h"
+#include "show/running_order.h"
 #include "fixtures.h"
 #include "image/rotate.h"
 
@@ -210,8 +210,8 @@ TEST(Render, LastInstantOfARowLandsOnTheFrameCount)
         for (int j = 0; j + 1 < frames; ++j) hidden.push_back(j);
         AnimationPtr a = load_show(frames, {{x_steps, at_zero, 0, hidden}});
         ASSERT_NE(a, nullptr);
-        ASSERT_EQ(schedule_find_row(t), 1);
-        EXPECT_EQ(schedule_frame(1, t, a.get()), f);
+        ASSERT_EQ(running_order_find_row(running_order_builtin(), t), 1);
+        EXPECT_EQ(running_order_frame(running_order_builtin(), 1, t, a->frame_count), f);
         BitmapPtr target = filled_target();
         draw_animation(a.get(), target.get(), f);
         // The track holds its last key past the end: x = 2 (frames - 1).

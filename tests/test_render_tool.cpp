@@ -718,10 +718,12 @@ TEST(RenderTool, UsageMistakesExitTwo)
         {"video", out, "--from", "-2"},
         {"still", "1", out, "--volume", "3"},
     };
-    for (const auto& args : cases) {
+    for (auto args : cases) {
         std::string line;
         for (const auto& a : args) line += a + " ";
         SCOPED_TRACE(line);
+        // The times are held against the package's show, so the package is there.
+        if (!args.empty()) args.insert(args.end(), {"--package", fixture_package()});
         const RunResult r = run_tool(args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("kvl-render"), std::string::npos);

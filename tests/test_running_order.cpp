@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "show/schedule.h"
 #include "fixtures.h"
 #include "show/running_order.h"
 
@@ -47,7 +46,7 @@ std::string first_problem(const RunningOrder& o)
 
 }  // namespace
 
-TEST(RunningOrder, BuiltinLooksUpEveryMomentAsTheShowScheduleDoes)
+TEST(RunningOrder, BuiltinIsTheTables)
 {
     const RunningOrder order = running_order_builtin();
     ASSERT_TRUE(running_order_problems(order).empty()) << first_problem(order);
@@ -55,23 +54,17 @@ TEST(RunningOrder, BuiltinLooksUpEveryMomentAsTheShowScheduleDoes)
     for (int a = 0; a < show_animation_count; ++a) EXPECT_EQ(order.animations[a], show_animation_names[a]);
     EXPECT_EQ(order.end, show_end_time);
 
-    // Every hundredth of a second, and the float on each side of every row's time: the same row
-    // and the same frame, bit for bit, with frame counts that differ per animation.
-    std::vector<float> times = {-1.0f, nan_f, 170.0f, 1000.0f};
-    for (int k = 0; k <= 17000; ++k) times.push_back(static_cast<float>(k / 100.0));
-    for (const ScheduleEntry& r : show_schedule) {
-        times.push_back(std::nextafter(r.time, -1.0f));
-        times.push_back(r.time);
-    }
-    for (const float t : times) {
-        const int row = running_order_find_row(order, t);
-        ASSERT_EQ(row, schedule_find_row(t)) << "t=" << t;
-        if (row < 0) continue;
-        Animation current{};
-        current.frame_count = 31 + 3 * show_schedule[row].animation;
-        const float a = running_order_frame(order, row, t, current.frame_count);
-        const float b = schedule_frame(row, t, &current);
-        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "t=" << t << ": " << a << " and " << b;
+    // The rows, bit for bit, each naming the table's animation; the closing row names none.
+    ASSERT_EQ(order.rows.size(), std::size_t(schedule_row_count));
+    for (int i = 0; i < schedule_row_count; ++i) {
+        SCOPED_TRACE(i);
+        const ScheduleEntry& r = order.rows[i];
+        EXPECT_EQ(std::memcmp(&r.time, &show_schedule[i].time, sizeof r.time), 0);
+        EXPECT_EQ(std::memcmp(&r.frame, &show_schedule[i].frame, sizeof r.frame), 0);
+        if (i + 1 == schedule_row_count)
+            EXPECT_EQ(r.animation, running_order_none);
+        else
+            EXPECT_EQ(order.animations[r.animation], show_animation_names[show_schedule[i].animation]);
     }
 
     // The fades and the dark scene change name the same animations as the tables.

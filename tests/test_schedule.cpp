@@ -1,10 +1,31 @@
-// test_schedule.cpp -- schedule rows and fractional frames at the boundaries that matter.
+// test_schedule.cpp -- the built-in show's rows and fractional frames at the boundaries that
+// matter, looked up as the show looks them up in the running order a package without one plays.
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "show/schedule.h"
+#include "show/running_order.h"
+
+namespace {
+
+const RunningOrder& builtin()
+{
+    static const RunningOrder order = running_order_builtin();
+    return order;
+}
+
+int schedule_find_row(float t)
+{
+    return running_order_find_row(builtin(), t);
+}
+
+float schedule_frame(int row, float t, const Animation* current)
+{
+    return running_order_frame(builtin(), row, t, current->frame_count);
+}
+
+}  // namespace
 
 TEST(Schedule, TableIsAscendingWithNeighbouringRowsOfOneAnimation)
 {

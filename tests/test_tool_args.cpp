@@ -83,34 +83,39 @@ TEST(ToolArgs, NamesTheFirstMistake)
 TEST(ToolArgs, ShowTimesAsTheShowHoldsItsClock)
 {
     const std::string range = "T must be a show time from 0 to 169.95 seconds";
+    const std::string short_range = "T must be a show time from 0 to 95.5 seconds";
     const struct {
         const char* text;
+        float       show_end;
         ToolTimeEnd end;
         const char* message;   // empty: accepted as value
         double      value;
     } cases[] = {
-        {"0", ToolTimeEnd::refused, "", 0.0},
-        {"96.5", ToolTimeEnd::refused, "", 96.5},
-        {"169.95", ToolTimeEnd::refused, "", 169.95},   // the end itself, as a 32-bit float holds it
-        {"169.96", ToolTimeEnd::refused, range.c_str(), 0.0},
-        {"-0.001", ToolTimeEnd::refused, range.c_str(), 0.0},
-        {"1e300", ToolTimeEnd::refused, range.c_str(), 0.0},
-        {"-1e300", ToolTimeEnd::clamped, range.c_str(), 0.0},
-        {"200", ToolTimeEnd::clamped, "", double(show_end_time)},
-        {"1e300", ToolTimeEnd::clamped, "", double(show_end_time)},
-        {"12s", ToolTimeEnd::refused, "T must be a number, not '12s'", 0.0},
-        {"nan", ToolTimeEnd::refused, "T must be a number, not 'nan'", 0.0},
-        {"", ToolTimeEnd::refused, "T must be a number, not ''", 0.0},
+        {"0", show_end_time, ToolTimeEnd::refused, "", 0.0},
+        {"96.5", show_end_time, ToolTimeEnd::refused, "", 96.5},
+        {"169.95", show_end_time, ToolTimeEnd::refused, "", 169.95},   // the end itself, as a 32-bit float holds it
+        {"169.96", show_end_time, ToolTimeEnd::refused, range.c_str(), 0.0},
+        {"-0.001", show_end_time, ToolTimeEnd::refused, range.c_str(), 0.0},
+        {"1e300", show_end_time, ToolTimeEnd::refused, range.c_str(), 0.0},
+        {"-1e300", show_end_time, ToolTimeEnd::clamped, range.c_str(), 0.0},
+        {"200", show_end_time, ToolTimeEnd::clamped, "", double(show_end_time)},
+        {"1e300", show_end_time, ToolTimeEnd::clamped, "", double(show_end_time)},
+        {"12s", show_end_time, ToolTimeEnd::refused, "T must be a number, not '12s'", 0.0},
+        {"nan", show_end_time, ToolTimeEnd::refused, "T must be a number, not 'nan'", 0.0},
+        {"", show_end_time, ToolTimeEnd::refused, "T must be a number, not ''", 0.0},
+        // Another package's show ends where its running order says.
+        {"95.5", 95.5f, ToolTimeEnd::refused, "", 95.5},
+        {"95.51", 95.5f, ToolTimeEnd::refused, short_range.c_str(), 0.0},
+        {"169.95", 95.5f, ToolTimeEnd::clamped, "", 95.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         double v = -1.0;
-        EXPECT_EQ(tool_args_show_time(c.text, "T", c.end, &v), c.message);
+        EXPECT_EQ(tool_args_show_time(c.text, "T", c.show_end, c.end, &v), c.message);
         if (!*c.message) {
             EXPECT_EQ(v, c.value);
         }
     }
-    EXPECT_EQ(tool_show_end_text(), "169.95");
 }
 
 TEST(ToolArgs, UsageErrorsAndFailuresInTheirForms)

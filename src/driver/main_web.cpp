@@ -1,8 +1,7 @@
 // main_web.cpp -- the browser build's entries, called by the page: the show as a player that the
-// page drives (open a package, bring it to a moment, a pass at each frame, its scenes), and a
-// still of one moment as the offline renderer draws it.
+// page drives (open a package, bring it to a moment, a pass at each frame, its scenes and end from
+// the package's running order), and a still of one moment as the offline renderer draws it.
 #include <string>
-#include <vector>
 
 #include <emscripten/emscripten.h>
 
@@ -11,25 +10,39 @@
 #include "show/pass_run.h"
 #include "show/running_order.h"
 #include "show/show.h"
-#include "show/show_data.h"
 
 namespace {
 
-// The player's show: the package kvl_open opened last, on the page's canvas.
+// The show kvl_still opened, when it did.
+const ShowState* g_still_show = nullptr;
+
+// The player's show: the package kvl_open opened, on the page's canvas.
 ShowState g_player;
 bool      g_player_open = false;
 
-// The scene changes and the end of the player's show, for the page's seek bar and its keys, as
-// JSON: {"end": 169.95, "scenes": [0, 19, ...]} (each scene's start, in show order), from the
-// running order the show plays: the built-in one, which the core plays for every package.
-std::string player_scenes_json()
+// A name as a JSON string; entry names hold no control characters.
+std::string string_json(const std::string& text)
 {
-    const RunningOrder order = running_order_builtin();
-    std::string json = "{\"end\": " + running_order_number(order.end) + ", \"scenes\": [";
-    const std::vector<RunningOrderScene> scenes = running_order_scenes(order);
-    for (std::size_t i = 0; i < scenes.size(); ++i)
-        json += (i ? ", " : "") + running_order_number(scenes[i].start);
-    return json + "]}";
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            json += '\\';
+        json += c;
+    }
+    return json + "\"";
+}
+
+// The scenes and the end of a show's running order as JSON: {"end": 169.95, "scenes": [0, 19, ...],
+// "names": ["fanclub.ani", ...]}, each scene's start and animation in show order; the numbers as the
+// shortest decimals that read back as the show's floats.
+std::string scenes_json(const RunningOrder& order)
+{
+    std::string starts, names;
+    for (const RunningOrderScene& s : running_order_scenes(order)) {
+        starts += (starts.empty() ? "" : ", ") + running_order_number(s.start);
+        names += (names.empty() ? "" : ", ") + string_json(order.animations[s.animation]);
+    }
+    return "{\"end\": " + running_order_number(order.end) + ", \"scenes\": [" + starts + "], \"names\": [" + names + "]}";
 }
 
 }  // namespace
@@ -37,20 +50,29 @@ std::string player_scenes_json()
 extern "C" {
 
 // Draws on the canvas what the show displays at show time t, after the passes of a 60-a-second
-// run before it, left undrawn -- the still of the offline renderer. 1 when drawn; 0 when t is not
-// a show time or the package cannot be used, with the message on the page.
+// run before it, left undrawn -- the still of the offline renderer. 1 when drawn; 0 when the
+// package cannot be used or t is not a time of its show (0 to its running order's end), with the
+// message on the page.
 EMSCRIPTEN_KEEPALIVE int kvl_still(double t, const char* package_path)
 {
-    const float time = static_cast<float>(t);
-    if (!(time >= 0.0f && time <= show_end_time)) {
-        platform_warning("The still's time must be a show time from 0 to 169.95 seconds.", "Error");
-        return 0;
-    }
     static ShowState show;
     ShowSettings settings;
     settings.package = package_path;
     ShowError error;
-    if (!show_open(&show, settings, &error) || !show_open_display(&show, DisplaySettings{}, &error)) {
+    if (!show_open(&show, settings, &error)) {
+        platform_warning(error.message.c_str(), "Error");
+        return 0;
+    }
+    g_still_show = &show;
+    // The time is held against the package's show before the canvas comes up.
+    const float time = static_cast<float>(t);
+    if (!(time >= 0.0f && time <= show.order.end)) {
+        const std::string message =
+            "The still's time must be a show time from 0 to " + running_order_number(show.order.end) + " seconds.";
+        platform_warning(message.c_str(), "Error");
+        return 0;
+    }
+    if (!show_open_display(&show, DisplaySettings{}, &error)) {
         platform_warning(error.message.c_str(), "Error");
         return 0;
     }
@@ -80,11 +102,13 @@ EMSCRIPTEN_KEEPALIVE int kvl_open(const char* package_path)
     return 1;
 }
 
-// The scene changes and the end of the show (player_scenes_json); the text stays the program's.
+// The scenes and the end of the player's show (scenes_json), else of the show kvl_still drew; ""
+// before either. The text stays the program's until the next call.
 EMSCRIPTEN_KEEPALIVE const char* kvl_scenes()
 {
     static std::string json;
-    json = player_scenes_json();
+    const ShowState* show = g_player_open ? &g_player : g_still_show;
+    json = show ? scenes_json(show->order) : "";
     return json.c_str();
 }
 
@@ -94,8 +118,8 @@ EMSCRIPTEN_KEEPALIVE void kvl_seek(double t)
 {
     if (!g_player_open)
         return;
-    const float time = static_cast<float>(t < 0.0 ? 0.0 : t > show_end_time ? show_end_time : t);
-    pass_run_show_at(&g_player, time);
+    const double end = g_player.order.end;
+    pass_run_show_at(&g_player, static_cast<float>(t < 0.0 ? 0.0 : t > end ? end : t));
     present_frame();
 }
 

@@ -39,6 +39,9 @@ std::string start_help(const ShowError& error, const char* package_path, const c
         return not_in_folder(package_path) + ": " + how;
     case show_package_damaged:
         return in_folder(package_path) + ": " + error.detail + "; " + how;
+    case show_running_order_damaged:
+        return "the running order in " + in_folder(package_path) + " is damaged (" + error.detail +
+               "): build the package again with \"kvl-pack build\", and \"kvl-pack check\" says what is wrong";
     case show_soundtrack_missing:
         return not_in_folder(music_path) + ": the soundtrack must lie beside " + package_path;
     case show_soundtrack_unreadable:

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "display/display.h"
-#include "show/show_data.h"
 
 void set_faded_palette(float factor, const Animation* animation, Palette* shown)
 {
@@ -22,10 +21,10 @@ void set_faded_palette(float factor, const Animation* animation, Palette* shown)
     display_set_palette(*shown);
 }
 
-void apply_fades(float t, int index, const Animation* animation, Palette* shown)
+void apply_fades(const std::vector<FadeWindow>& fades, float t, int index, const Animation* animation, Palette* shown)
 {
     const double time = t;
-    for (const FadeWindow& w : show_fades) {
+    for (const FadeWindow& w : fades) {
         if (w.animation != index || (w.fade_in ? !(t < w.to) : !(t > w.from)))
             continue;
         const double span = static_cast<double>(w.to) - w.from;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "anim/render.h"
-#include "show/schedule.h"
 
 float pass_time(std::int64_t k, double rate)
 {
@@ -39,7 +38,7 @@ float pass_run_to_undrawn(PassRun* run, float t)
 void pass_run_to(PassRun* run, float t)
 {
     const float frame = pass_run_to_undrawn(run, t);
-    draw_animation(run->show->animations[show_schedule[run->show->row].animation], run->show->frame, frame);
+    draw_animation(run->show->animations[show_current_animation(run->show)], run->show->frame, frame);
 }
 
 void pass_run_show_at(ShowState* show, float t)
@@ -49,8 +48,11 @@ void pass_run_show_at(ShowState* show, float t)
     // the scene. So the passes from the first one of t's scene on leave the same: that first pass
     // is a scene change in both runs, since the pass before it played another animation. A seek
     // then costs at most one scene's passes instead of the whole show's.
-    const int row = schedule_find_row(t);
-    const float start = show_scene_start(show_schedule[row < 0 ? 0 : row].animation);
+    const std::vector<ScheduleEntry>& rows = show->order.rows;
+    int row = std::max(0, running_order_find_row(show->order, t));
+    while (row > 0 && rows[row - 1].animation == rows[row].animation)
+        --row;
+    const float start = rows[row].time;
     PassRun run;
     pass_run_start(&run, show, still_pass_rate, false);
     std::int64_t first = std::max<std::int64_t>(0, std::int64_t(std::floor(start * still_pass_rate)) - 1);

@@ -31,12 +31,12 @@ void pass_run_to(PassRun* run, float t);
 
 // pass_run_to with the pass at t left undrawn: the frame bitmap holds the cleared frame, the
 // show's palette what the show displays at t. Returns the fractional frame at which the
-// pass would draw the animation show->animations[show_schedule[show->row].animation]; drawing
+// pass would draw the animation show->animations[show_current_animation(show)]; drawing
 // that onto the cleared frame gives what pass_run_to gives.
 float pass_run_to_undrawn(PassRun* run, float t);
 
 // Leaves in the frame bitmap and in the show's palette exactly what a still of show time t (0 to
-// show_end_time) shows, as pass_run_to does in a run from 0, for a player that jumps about: only
-// the passes from the start of t's scene are run, undrawn, then a drawn pass at t. The frame is
-// presented as the passes present it (at a scene change, cleared).
+// the order's end) shows, as pass_run_to does in a run from 0, for a player that jumps about:
+// only the passes from the start of t's scene are run, undrawn, then a drawn pass at t. The frame
+// is presented as the passes present it (at a scene change, cleared).
 void pass_run_show_at(ShowState* show, float t);

@@ -18,13 +18,12 @@
 #include "package/package.h"
 #include "platform/platform.h"
 #include "show/fade.h"
-#include "show/schedule.h"
 #include "sound/music.h"
 
 namespace {
 
 // The live show's picture loader: a thread that decodes the pictures of animations read through,
-// one animation after the other in schedule order, and the flags that tell a pass whether an
+// one animation after the other in load order, and the flags that tell a pass whether an
 // animation's pictures are there. A flag of an animation beyond `count`, and every flag unless
 // show_load_live is loading, counts as up.
 struct Loader {
@@ -103,14 +102,18 @@ int package_failure(ShowError* error, const char* path, const std::string& why)
                 std::string("Can't open ") + path + (missing ? "" : " (" + why + ")") + "!", why);
 }
 
-// Opens the package and reads the show's animations, their pictures decoded or read through.
+// Opens the package, reads its running order and the order's animations, their pictures decoded
+// or read through. The order lists each animation once, in its load order.
 int load_show(ShowState* show, const char* package_path, ShowError* error, bool decode)
 {
     if (!package_open(package_path))
         return package_failure(error, package_path, package_error());
-    show->animations.assign(show_animation_count, nullptr);
+    std::string why;
+    if (!running_order_load(&show->order, nullptr, &why))
+        return fail(error, show_running_order_damaged, "Can't load the running order (" + why + ")!", why);
+    show->animations.assign(show->order.animations.size(), nullptr);
     for (std::size_t i = 0; i < show->animations.size(); ++i) {
-        const char* name = show_animation_names[i];
+        const char* name = show->order.animations[i].c_str();
         show->animations[i] = decode ? load_animation(name) : load_animation_through(name);
         if (!show->animations[i])
             return fail(error, show_animation_unloadable,
@@ -262,12 +265,23 @@ void show_close(ShowState* show)
     show->music = false;
 }
 
+int show_current_animation(const ShowState* show)
+{
+    return show->order.rows[show->row].animation;
+}
+
+bool show_ended(const ShowState* show, float t)
+{
+    return t > show->order.end;
+}
+
 float show_pass_undrawn(ShowState* show, float t)
 {
-    const int found = schedule_find_row(t);
+    const RunningOrder& order = show->order;
+    const int found = running_order_find_row(order, t);
     if (found >= 0)
         show->row = found;
-    const int index = show_schedule[show->row].animation;
+    const int index = show_current_animation(show);
     Animation* current = show->animations[index];
 
     std::memset(show->frame->pixels, 0, std::size_t(display_width) * display_height);
@@ -280,15 +294,15 @@ float show_pass_undrawn(ShowState* show, float t)
         // Pictures still being decoded by the live show's loader are waited for here, once the
         // cleared frame is out.
         g_loader.wait_for(index);
-        set_faded_palette(index == show_dark_scene_change ? 0.0f : 1.0f, current, &show->palette);
+        set_faded_palette(index == order.dark ? 0.0f : 1.0f, current, &show->palette);
     }
 
-    apply_fades(t, index, current, &show->palette);
-    return schedule_frame(show->row, t, current);
+    apply_fades(order.fades, t, index, current, &show->palette);
+    return running_order_frame(order, show->row, t, current->frame_count);
 }
 
 void show_pass(ShowState* show, float t)
 {
     const float frame = show_pass_undrawn(show, t);
-    draw_animation(show->animations[show_schedule[show->row].animation], show->frame, frame);
+    draw_animation(show->animations[show_current_animation(show)], show->frame, frame);
 }

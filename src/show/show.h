@@ -9,13 +9,14 @@
 #include "anim/animation.h"
 #include "display/display.h"
 #include "image/bitmap.h"
-#include "show/show_data.h"
+#include "show/running_order.h"
 
 struct ShowState {
-    std::vector<Animation*> animations;          // the show's animations, by schedule index
+    RunningOrder            order;               // what the package plays: its show.run, or the built-in order
+    std::vector<Animation*> animations;          // the order's animations, by their index in order.animations
     Bitmap*                 frame = nullptr;     // 800x600, the core's; the display presents it
     Palette                 palette{};           // the palette loaded for display, as the fades left it
-    int                     row = 0;             // current schedule row
+    int                     row = 0;             // current row of order.rows
     const Animation*        drawn = nullptr;     // the animation drawn in the previous pass; none at first
     // What show_open and show_open_display started, for show_close to end.
     bool                    music = false;             // the soundtrack is loaded
@@ -28,6 +29,7 @@ enum ShowReason {
     show_package_missing,        // "Can't open kvl.dat!": no such file
     show_package_damaged,        // "Can't open kvl.dat (why)!": not a package, damaged, or unreadable
     show_animation_unloadable,   // "Can't load baba4.ani (why)!"
+    show_running_order_damaged,  // "Can't load the running order (show.run: why)!": the package's is damaged
     show_audio_library,          // "Can't load libkvlaudio.so!", "Can't find BASS_Init in libkvlaudio.so!"
     show_sound_device,           // "Can't initialize sound device!"
     show_soundtrack_missing,     // "Can't play kvl.mp3!", and there is no such file
@@ -75,8 +77,10 @@ int show_open_display(ShowState* show, const DisplaySettings& settings, ShowErro
 // while the process exits). The animations and the frame stay.
 void show_close(ShowState* show);
 
-// Opens the package at package_path and loads the show's animations in order, their pictures
-// decoded. 0 with *error on failure (show_package_missing, show_package_damaged,
+// Opens the package at package_path, reads its running order (running_order_load: its show.run,
+// or the built-in order) into show->order and loads the order's animations in their load order,
+// each once however many scenes play it, their pictures decoded. 0 with *error on failure
+// (show_package_missing, show_package_damaged, show_running_order_damaged,
 // show_animation_unloadable). The animations loaded are the caller's.
 int show_load(ShowState* show, const char* package_path, ShowError* error);
 
@@ -96,12 +100,19 @@ void show_stop_loading();
 // Waits until the live show's loader has decoded every picture, and ends its thread.
 void show_finish_loading();
 
-// One pass at show time t, after the events and the end test: schedule row (kept when none is
-// found), clear, scene change (present the cleared frame, then load the palette), fades, the
-// fractional frame and the drawing. The caller presents the result.
+// One pass at show time t, after the events and the end test: the running order's row (kept when
+// none is found), clear, scene change (present the cleared frame, then load the palette, black
+// for the order's dark animation), the order's fades, the fractional frame and the drawing. The
+// caller presents the result. Everything it plays comes from show->order.
 void show_pass(ShowState* show, float t);
 
 // show_pass without the drawing: row, clear, scene change and fades. Returns the fractional frame
 // of the current animation that the pass would draw. A pass left undrawn changes nothing that a
 // later show_pass reads, so an offline renderer may skip the drawing of passes it never shows.
 float show_pass_undrawn(ShowState* show, float t);
+
+// The index in show->animations of the animation the current row plays.
+int show_current_animation(const ShowState* show);
+
+// True once show time t is past the order's end: the live show stops before such a pass.
+bool show_ended(const ShowState* show, float t);

@@ -22,8 +22,9 @@ usage() {
     [ "$rc" = 2 ] || fail "kvl-play $* exited $rc, not 2"
     grep -q -- "$want" "$WORK/err.txt" || fail "kvl-play $*: standard error lacks '$want': $(cat "$WORK/err.txt")"
 }
-usage 'no scene "nope"; the scenes are fanclub buchty baba1 .* konec roruve$' --scene nope
-usage "start must be a show time from 0 to 169.95" --start 170
+# The scenes and the show's end are the package's.
+usage 'no scene "nope"; the scenes are fanclub buchty baba1 .* konec roruve$' --scene nope --package "$KVL_SHOW_DIR/kvl.dat"
+usage "start must be a show time from 0 to 169.95" --start 170 --package "$KVL_SHOW_DIR/kvl.dat"
 usage "loop takes A:B" --loop 20
 usage "loop's A must come before its B" --loop 30:20
 usage "give one" --start 10 --scene baba4

@@ -92,7 +92,7 @@ std::vector<Case> damaged_cases()
     const std::string last_picture = "roruve/star.pcx";
     std::int32_t last_offset;
     std::memcpy(&last_offset, &good[record_at(good, last_picture)], 4);
-    const std::string bad_picture = "\"baba4.ani\": object 2: picture \"baba4/head.pcx\" ";
+    const std::string bad_picture = "\"baba4.ani\": objects[1]: picture \"baba4/head.pcx\" ";
 
     // A file that cannot be a package at all: the same phrase from the show and from check.
     const std::string not_package = "not a package file: ";
@@ -115,9 +115,9 @@ std::vector<Case> damaged_cases()
         {"cut-after-directory", cut(good, directory_end), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-data", cut(good, good.size() / 2), cant_open("offset outside the file"), "outside the data", 1},
         {"cut-in-last-picture-header", cut(good, last_offset + 60), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
-         "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" cannot be decoded", 1},
+         "\"roruve.ani\": objects[2]: picture \"roruve/star.pcx\" cannot be decoded", 1},
         {"cut-in-last-picture-data", cut(good, last_offset + 128 + 40), cant_load("roruve.ani", "picture roruve/star.pcx cannot be decoded"),
-         "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" cannot be decoded", 1},
+         "\"roruve.ani\": objects[2]: picture \"roruve/star.pcx\" cannot be decoded", 1},
 
         // Counts.
         // One more record than stored: the first data bytes are read as a record.
@@ -132,7 +132,7 @@ std::vector<Case> damaged_cases()
          not_package + "negative entry count -2147483648", 1},
         // One record short: the last record's bytes count as data, and the last picture is gone.
         {"count-one-short", with_count(count - 1), cant_load("roruve.ani", "picture roruve/star.pcx is missing"),
-         "\"roruve.ani\": object 3: picture \"roruve/star.pcx\" missing", 1},
+         "\"roruve.ani\": objects[2]: picture \"roruve/star.pcx\" missing", 1},
         {"count-zero", with_count(0), cant_load("fanclub.ani", "not in the package"), "ok 0 entries", 0},
 
         // Offsets and names in the directory.
@@ -158,7 +158,7 @@ std::vector<Case> damaged_cases()
          with_record(0, [](Bytes& b, std::size_t at) { std::swap_ranges(&b[at], &b[at + 32], &b[at + 32]); }),
          cant_load("baba1.ani", "picture baba1/body.pcx is missing"), "sorts before entry 0", 1},
 
-        // Pictures (object 2 of baba4.ani).
+        // Pictures (objects[1] of baba4.ani).
         {"pcx-huge-width", package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 8, 65535); })),
          cant_load("baba4.ani", "picture baba4/head.pcx cannot be decoded"), bad_picture + "cannot be decoded", 1},
         {"pcx-inverted-width", package_bytes(edited("baba4/head.pcx", [](Bytes& p) { set_u16(p, 4, 60); })),

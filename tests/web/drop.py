@@ -1,14 +1,16 @@
-"""drop.py -- the viewer's own files on the page, read in the browser: a package dropped on the
-page plays, its scenes and end on the bar and its pictures as "kvl-render still" draws them; a
-soundtrack picked with the file input plays with it; a file that is no package gives the tools'
+"""drop.py -- the viewer's own files on the page, read in the browser: a package with a running
+order of its own (five scenes of the generated show) dropped on the page plays, its scenes and end
+those of its order, its pictures as "kvl-render still" draws them; a soundtrack picked with the
+file input plays with it; a file that is no package gives the tools'
 message ("not a package file: ..."), and the show that was playing plays on."""
 
+import gzip
 import os
-import subprocess
 import tempfile
 
 import browser
 import play
+import stills
 
 OPEN = "document.getElementById('%s').classList.contains('open')"
 
@@ -36,10 +38,19 @@ def hand_over(page, how, *paths):
     page.evaluate(HAND_OVER % (how, list(paths)))
 
 
+def order_scenes(order):
+    """The scenes' starts in a running order's text: where its rows change animation."""
+    rows = order["rows"][:-1]
+    return [row[0] for i, row in enumerate(rows) if i == 0 or row[1] != rows[i - 1][1]]
+
+
 def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-drop.") as work:
-        subprocess.run([os.path.join(browser.BIN_DIR, "kvl-damage"), "show", work], check=True)
-        own = os.path.join(work, "kvl.dat")
+        show = os.path.join(work, "show.dat")
+        with gzip.open(os.path.join(browser.SITE_DIR, "kvl.dat.gz")) as packed, open(show, "wb") as f:
+            f.write(packed.read())
+        own = stills.five_scene_package(work, show)
+        order = stills.running_order(own)
         with open(own, "rb") as f:
             site.add("media/own.dat", f.read())
         with open(os.path.join(browser.SITE_DIR, "favicon.png"), "rb") as f:
@@ -66,10 +77,14 @@ def test(site, viewer):
         page.click("#message-close")
 
         # The dropped package with the site's soundtrack chosen beside it.
-        hand_over(page, "input", "media/own.dat", "kvl.mp3")
+        hand_over(page, "drop", "media/own.dat", "kvl.mp3")
         page.wait("kovalin.time < 1 && kovalin.playing", what="the dropped package to play from its start")
         t = play.wait_time(page, 1.0, "the dropped package to play")
         scenes = page.evaluate("[kovalin.scenes, kovalin.end]")
+        wanted = [order_scenes(order), order["end"]]
+        if scenes != wanted:
+            raise browser.Failure("the dropped package plays scenes %s to %s, its order has %s to %s"
+                                  % (scenes[0], scenes[1], wanted[0], wanted[1]))
         t = play.check_paused(page, work)
         t = play.check_seek(page, work, own, t)
         errors = page.errors()

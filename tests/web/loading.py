@@ -9,7 +9,7 @@ import time
 import browser
 
 OPEN = "document.getElementById('%s').classList.contains('open')"
-PLAYING = "/^Kovalin [0-9.]+ s$/.test(document.title)"
+PLAYING = "/^Kovalin [0-9.]+ s of [0-9.]+ s$/.test(document.title)"
 
 # The decoded MP3 against the decoded light soundtrack: their lengths, and the shift (in frames
 # at 44100 Hz) that best lines up a second of each at the start, the middle and the end.

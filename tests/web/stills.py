@@ -1,11 +1,16 @@
 """stills.py -- the page's still mode equals "kvl-render still T" on every pixel of a screenshot,
-for the generated show (the site's compressed package) and for the small package of kvl-damage,
-at the passes on both sides of every scene change and across every fade window."""
+for the generated show (the site's compressed package), for the small package of kvl-damage and
+for a show of five of its scenes with a running order of their own (tests/e2e/five_scenes.json),
+at the passes on both sides of every scene change and across every fade window of each package's
+running order."""
 
 import concurrent.futures
+import glob
 import gzip
+import json
 import os
 import re
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -24,27 +29,26 @@ def grid(k):
     return f32(k / RATE)
 
 
-def show_times(dense):
-    """Pass times around every scene change and fade window of src/show/show_data.h: the
-    passes before and at each change and the middle of each fade; dense adds the pass after each
+def running_order(package):
+    """The package's running order as kvl-pack order prints it (the built-in one when it has
+    none): the canonical text, which is plain JSON."""
+    done = subprocess.run([os.path.join(browser.BIN_DIR, "kvl-pack"), "order", package],
+                          capture_output=True, text=True, check=True)
+    return json.loads(done.stdout)
+
+
+def show_times(order, dense):
+    """Pass times around every scene change and fade window of the running order: the passes
+    before and at each change and the middle of each fade; dense adds the pass after each
     change and both ends of each fade."""
-    with open(os.path.join(browser.SOURCE_DIR, "src", "show", "show_data.h")) as f:
-        text = f.read()
-    schedule = text[text.index("show_schedule["):text.index("show_end_time")]
-    rows = [(float(t), int(a)) for t, a in re.findall(r"\{([0-9.]+)f, (\d+), [0-9.]+f\}", schedule)]
-    fades = text[text.index("show_fades["):]
-    windows = [(float(a), float(b)) for a, b in
-               re.findall(r"\{\d+, ([0-9.]+)f, ([0-9.]+)f, (?:true|false)\}", fades)]
-    end = float(re.search(r"show_end_time = ([0-9.]+)f;", text).group(1))
-    if len(rows) < 20 or len(windows) < 4:
-        raise browser.Failure("show_data.h no longer reads as expected: %d rows, %d fades"
-                              % (len(rows), len(windows)))
-    times = {0.0, f32(96.5), f32(end)}
-    for (t, a), (_, previous) in zip(rows[1:], rows):
+    rows, end = order["rows"], order["end"]
+    times = {0.0, f32(end)} | ({f32(96.5)} if end >= 96.5 else set())
+    for (t, a, _), (_, previous, _) in zip(rows[1:], rows):
         if a != previous and t <= end:
             k = round(t * RATE)
             times.update({grid(k - 1), grid(k)} | ({grid(k + 1)} if dense else set()))
-    for start, stop in windows:
+    for fade in order.get("fades", []):
+        start, stop = fade["from"], fade["to"]
         for t in (start, (start + stop) / 2, stop - 0.25) if dense else ((start + stop) / 2,):
             if 0 <= t <= end:
                 times.add(grid(round(t * RATE)))
@@ -96,18 +100,44 @@ def check_stills(site, viewer, work, package_path, package_url, times):
                                                      viewer.name))
 
 
+def five_scene_package(work, show):
+    """Five scenes of the generated show (the package at show), unpacked into work and built again
+    with a running order of their own (tests/e2e/five_scenes.json): the path of the package."""
+    pack = os.path.join(browser.BIN_DIR, "kvl-pack")
+    folder = os.path.join(work, "five")
+    subprocess.run([pack, "extract", show, folder], check=True, stdout=subprocess.DEVNULL)
+    order_text = os.path.join(browser.SOURCE_DIR, "tests", "e2e", "five_scenes.json")
+    shutil.copy(order_text, os.path.join(folder, "show.json"))
+    with open(order_text) as f:
+        keep = {name[:-4] for name in re.findall(r'"(\w+\.ani)"', f.read())}
+    for ani in glob.glob(os.path.join(folder, "*.ani")):
+        name = os.path.basename(ani)[:-4]
+        if name not in keep:
+            os.remove(ani)
+            shutil.rmtree(os.path.join(folder, name))
+    five = os.path.join(work, "five.dat")
+    subprocess.run([pack, "build", folder, five], check=True, stdout=subprocess.DEVNULL)
+    return five
+
+
 def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-stills.") as work:
         # The renderer draws from the package that the page inflates.
         show = os.path.join(work, "show.dat")
         with gzip.open(os.path.join(browser.SITE_DIR, "kvl.dat.gz")) as packed, open(show, "wb") as f:
             f.write(packed.read())
-        check_stills(site, viewer, os.path.join(work, "show"), show, None, show_times(dense=True))
+        check_stills(site, viewer, os.path.join(work, "show"), show, None, show_times(running_order(show), dense=True))
         subprocess.run([os.path.join(browser.BIN_DIR, "kvl-damage"), "show", work], check=True)
-        with open(os.path.join(work, "kvl.dat"), "rb") as f:
+        small = os.path.join(work, "kvl.dat")
+        with open(small, "rb") as f:
             site.add("media/small.dat", f.read())
-        check_stills(site, viewer, os.path.join(work, "small"), os.path.join(work, "kvl.dat"),
-                     "media/small.dat", show_times(dense=False))
+        check_stills(site, viewer, os.path.join(work, "small"), small, "media/small.dat",
+                     show_times(running_order(small), dense=False))
+        five = five_scene_package(work, show)
+        with open(five, "rb") as f:
+            site.add("media/five.dat", f.read())
+        check_stills(site, viewer, os.path.join(work, "five-stills"), five, "media/five.dat",
+                     show_times(running_order(five), dense=False))
 
 
 if __name__ == "__main__":

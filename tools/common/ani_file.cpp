@@ -91,7 +91,7 @@ std::string ani_file_problem(const AniFile& file)
         const AniRecord& r = file.objects[k];
         for (const std::size_t n : {r.x.size(), r.y.size(), r.angle.size(), r.hidden.size()})
             if (n != file.frame_count)
-                return "object " + std::to_string(k + 1) + " has " + std::to_string(n) + " values of a frame list, not " +
+                return "objects[" + std::to_string(k) + "] has " + std::to_string(n) + " values of a frame list, not " +
                        std::to_string(file.frame_count);
     }
     return {};

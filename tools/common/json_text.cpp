@@ -97,11 +97,20 @@ private:
         int         key_line = 0;
     };
 
-    int line_of(std::size_t at) const
+    // The parser only moves on, so the lines are counted from where the last count stopped: a
+    // count from the start for every value made a long text quadratic to read.
+    int line_of(std::size_t at)
     {
-        return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        if (at < counted_to_) {
+            counted_to_ = 0;
+            lines_before_ = 0;
+        }
+        lines_before_ += std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_to_),
+                                    text_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        counted_to_ = at;
+        return 1 + static_cast<int>(lines_before_);
     }
-    int line_now() const { return line_of(std::min(*furthest_, text_.size())); }
+    int line_now() { return line_of(std::min(*furthest_, text_.size())); }
 
     static std::string child_field(const Frame& f, const std::string& k)
     {
@@ -159,6 +168,8 @@ private:
     std::size_t*        furthest_;
     JsonDocument*       doc_;
     std::vector<Frame>  stack_;
+    std::size_t         counted_to_ = 0;     // line_of has counted the newlines before this place
+    std::ptrdiff_t      lines_before_ = 0;   // how many there are
 };
 
 // The document of text and the place of every value. 1, or 0 with "LINE:COLUMN: what" or "LINE:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "ani_file.h"
 #include "ani_text.h"
@@ -182,9 +183,25 @@ int show_folder_from_package(const std::vector<PackFile>& entries, std::vector<P
 }
 
 std::vector<std::string> show_folder_to_package(const std::string& dir, const std::vector<PackFile>& files,
-                                                const PaletteRules& rules, ShowFolderBuild* out)
+                                                const PaletteRules& rules, ShowFolderBuild* out,
+                                                ShowFolderCache* cache)
 {
     *out = ShowFolderBuild{};
+    ShowFolderCache none;
+    ShowFolderCache& kept = cache ? *cache : none;
+    kept.converted.clear();
+    // The entry of kept[name] made from source, converted anew by convert when the source changed.
+    auto up_to_date = [&](auto& map, const PackFile& f, auto convert) -> auto& {
+        auto it = map.find(f.name);
+        if (it == map.end() || it->second.source != f.data) {
+            it = map.insert_or_assign(f.name, typename std::decay_t<decltype(map)>::mapped_type{}).first;
+            it->second.source = f.data;
+            convert(it->second);
+            kept.converted.push_back(f.name);
+        }
+        return it->second;
+    };
+    const std::vector<std::uint8_t>* order_source = nullptr;
     std::vector<std::string> problems;
     std::map<std::string, std::vector<PictureFile>> folders;   // picture folder -> its pictures
     std::vector<Display> displays;
@@ -210,6 +227,7 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
         if (skipped_name(f.name)) {
             out->skipped.push_back(f.name);
         } else if (f.name == running_order_text_file) {
+            order_source = &f.data;
             std::vector<std::uint8_t> bytes;
             std::string error;
             const std::string text(f.data.begin(), f.data.end());
@@ -228,23 +246,27 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
             else
                 figure_texts.emplace_back(&f, std::move(figure));
         } else if (ends_with(f.name, text_ext)) {
-            AniFile ani;
-            std::string error;
-            const std::string text(f.data.begin(), f.data.end());
-            if (!ani_text_read(text, shown(f), &ani, &error)) {
-                problems.push_back(error);
+            const ShowFolderCache::Text& t = up_to_date(kept.texts, f, [&](ShowFolderCache::Text& t) {
+                if (!ani_text_read(std::string(f.data.begin(), f.data.end()), shown(f), &t.ani, &t.error) &&
+                    t.error.empty())
+                    t.error = shown(f) + ": does not read";
+            });
+            if (!t.error.empty()) {
+                problems.push_back(t.error);
                 continue;
             }
-            add_display(f.name, ani, &displays);
-            add(f, with_ext(f.name, text_ext, ani_ext), ani_file_encode(ani));
+            add_display(f.name, t.ani, &displays);
+            add(f, with_ext(f.name, text_ext, ani_ext), ani_file_encode(t.ani));
         } else if (ends_with(f.name, png_ext)) {
-            PictureFile p{&f, with_ext(f.name, png_ext, pcx_ext), {}, false};
-            std::string error;
-            if (!png_read_bytes(f.data.data(), f.data.size(), &p.picture, &error)) {
-                problems.push_back(shown(f) + ": " + error);
+            const ShowFolderCache::Picture& png = up_to_date(kept.pngs, f, [&](ShowFolderCache::Picture& p) {
+                if (!png_read_bytes(f.data.data(), f.data.size(), &p.picture, &p.error) && p.error.empty())
+                    p.error = "does not decode";
+            });
+            if (!png.error.empty()) {
+                problems.push_back(shown(f) + ": " + png.error);
                 continue;
             }
-            folders[folder_of(f.name)].push_back(std::move(p));
+            folders[folder_of(f.name)].push_back({&f, with_ext(f.name, png_ext, pcx_ext), png.picture, false});
         } else if (ends_with(f.name, pcx_ext)) {
             // Packed as it is. Its indices and palette count when the folder has .png pictures
             // too; one that does not decode is left to the checks, which find it when an
@@ -276,20 +298,45 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
             *size = it->second;
             return true;
         };
-        AniFile ani;
-        std::string error;
-        if (!figure_compile(figure, shown(*file), size_of, order, lower(entry), &ani, &error)) {
-            problems.push_back(error);
+        // Compiled again when the text, the running order or a picture's size changed.
+        std::map<std::string, std::pair<int, int>> used;
+        for (const auto& [picture, size] : sizes)
+            if (picture.starts_with(figure.folder + "/")) used[picture] = {size.width, size.height};
+        const std::vector<std::uint8_t> order_bytes = order_source ? *order_source : std::vector<std::uint8_t>{};
+        auto it = kept.figures.find(file->name);
+        if (it == kept.figures.end() || it->second.source != file->data || it->second.order_source != order_bytes ||
+            it->second.sizes != used) {
+            ShowFolderCache::Figure fresh{file->data, order_bytes, used, {}, {}};
+            if (!figure_compile(figure, shown(*file), size_of, order, lower(entry), &fresh.ani, &fresh.error) &&
+                fresh.error.empty())
+                fresh.error = shown(*file) + ": does not compile";
+            it = kept.figures.insert_or_assign(file->name, std::move(fresh)).first;
+            kept.converted.push_back(file->name);
+        }
+        if (!it->second.error.empty()) {
+            problems.push_back(it->second.error);
             continue;
         }
-        add_display(file->name, ani, &displays);
-        add(*file, entry, ani_file_encode(ani));
+        add_display(file->name, it->second.ani, &displays);
+        add(*file, entry, ani_file_encode(it->second.ani));
     }
 
     for (auto& [folder, pictures] : folders) {
         const bool any_png = std::any_of(pictures.begin(), pictures.end(), [](const PictureFile& p) { return !p.was_pcx; });
         if (!any_png) continue;
-        const PaletteOutcome outcome = folder_onto_palette(dir, folder, pictures, displays, rules, &out->notes);
+        // Put onto the palette again when a picture, or an animation that may give the palette,
+        // changed.
+        ShowFolderCache::Folder key;
+        for (const PictureFile& p : pictures) key.sources.emplace_back(p.file->name, p.file->data);
+        for (const Display& d : displays) key.displays.push_back(d.animation + " " + d.entry);
+        auto it = kept.folders.find(folder);
+        if (it == kept.folders.end() || it->second.sources != key.sources || it->second.displays != key.displays) {
+            key.outcome = folder_onto_palette(dir, folder, pictures, displays, rules, &key.notes);
+            it = kept.folders.insert_or_assign(folder, std::move(key)).first;
+            kept.converted.push_back((folder.empty() ? std::string(".") : folder) + "/*.png");
+        }
+        const PaletteOutcome& outcome = it->second.outcome;
+        out->notes.insert(out->notes.end(), it->second.notes.begin(), it->second.notes.end());
         problems.insert(problems.end(), outcome.problems.begin(), outcome.problems.end());
         out->notes.insert(out->notes.end(), outcome.notes.begin(), outcome.notes.end());
         if (!outcome.problems.empty()) continue;

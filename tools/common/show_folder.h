@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ani_file.h"
 #include "package/pack.h"
 #include "picture_convert.h"
+#include "png_read.h"
 
 // The name of the file that gives the entry in a show folder: show.json for show.run, NAME.json
 // for NAME.ani, NAME.png for NAME.pcx, the same name for anything else. (So no animation of a show
@@ -43,5 +45,42 @@ struct ShowFolderBuild {
 // indices are taken; a note says what was done in a folder of both kinds, and which pictures
 // were reduced. Returns the problems, one line each, starting with the file's path
 // ("DIR/NAME: ..."); with none, *out holds the entries.
+// Conversions kept from one build of a folder to the next (kvl-pack build --watch), each with the
+// bytes it was made from: a file whose bytes are the same is not converted again. A figure text
+// is compiled again when it, show.json or the size of a picture changed; a folder's pictures go
+// onto their palette again when any of them, or the animation whose picture gives the palette,
+// changed. One cache serves one folder with one set of PaletteRules.
+struct ShowFolderCache {
+    struct Text {
+        std::vector<std::uint8_t> source;
+        AniFile                   ani;
+        std::string               error;   // the text does not read
+    };
+    struct Picture {
+        std::vector<std::uint8_t> source;
+        PngPicture                picture;
+        std::string               error;
+    };
+    struct Figure {
+        std::vector<std::uint8_t>         source, order_source;
+        std::map<std::string, std::pair<int, int>> sizes;   // of the pictures, width and height
+        AniFile                           ani;
+        std::string                       error;
+    };
+    struct Folder {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sources;   // its pictures
+        std::vector<std::string>                                       displays;  // the animations that show them
+        PaletteOutcome                                                 outcome;
+        std::vector<std::string>                                       notes;
+    };
+    std::map<std::string, Text>    texts;     // by file name
+    std::map<std::string, Picture> pngs;
+    std::map<std::string, Figure>  figures;
+    std::map<std::string, Folder>  folders;   // by picture folder
+    std::vector<std::string>       converted; // the files the last build converted anew
+};
+
+// cache: conversions of earlier builds of the same folder, brought up to date; null converts all.
 std::vector<std::string> show_folder_to_package(const std::string& dir, const std::vector<PackFile>& files,
-                                                const PaletteRules& rules, ShowFolderBuild* out);
+                                                const PaletteRules& rules, ShowFolderBuild* out,
+                                                ShowFolderCache* cache = nullptr);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "show/show_data.h"
+#include "show/running_order.h"
 #include "tool_message.h"
 
 namespace {
@@ -168,23 +168,16 @@ std::string tool_args_number(const std::string& text, const std::string& what, d
     return {};
 }
 
-std::string tool_args_show_time(const std::string& text, const std::string& what, ToolTimeEnd end,
+std::string tool_args_show_time(const std::string& text, const std::string& what, float end, ToolTimeEnd mode,
                                 double* value)
 {
     double v = 0.0;
     if (std::string wrong = tool_args_number(text, what, &v); !wrong.empty()) return wrong;
     // Judged as the show's clock holds it; a number far outside the show is brought near it
     // first, keeping its verdict, so that the narrowing is defined.
-    const float t = static_cast<float>(std::clamp(v, -1.0, 2.0 * show_end_time));
-    if (!(t >= 0.0f) || (end == ToolTimeEnd::refused && t > show_end_time))
-        return what + " must be a show time from 0 to " + tool_show_end_text() + " seconds";
-    *value = t > show_end_time ? static_cast<double>(show_end_time) : v;
+    const float t = static_cast<float>(std::clamp(v, -1.0, 2.0 * end + 1.0));
+    if (!(t >= 0.0f) || (mode == ToolTimeEnd::refused && t > end))
+        return what + " must be a show time from 0 to " + running_order_number(end) + " seconds";
+    *value = t > end ? static_cast<double>(end) : v;
     return {};
-}
-
-std::string tool_show_end_text()
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(show_end_time));
-    return text;
 }

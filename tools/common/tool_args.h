@@ -87,11 +87,9 @@ enum class ToolTimeEnd {
     clamped,   // the end: a time to go on to, such as the end of a range
 };
 
-// The show time in text: a number from 0 to show_end_time, compared as the show holds its
-// clock, a 32-bit float (so "169.95" is the end itself). Empty, or the usage error "WHAT must be
-// a number, not 'TEXT'" or "WHAT must be a show time from 0 to 169.95 seconds".
-std::string tool_args_show_time(const std::string& text, const std::string& what, ToolTimeEnd end,
+// The show time in text: a number from 0 to end (the show's, as its running order has it),
+// compared as the show holds its clock, a 32-bit float (so "169.95" is the built-in show's end
+// itself). Empty, or the usage error "WHAT must be a number, not 'TEXT'" or "WHAT must be a show
+// time from 0 to 169.95 seconds".
+std::string tool_args_show_time(const std::string& text, const std::string& what, float end, ToolTimeEnd mode,
                                 double* value);
-
-// show_end_time as the help texts and messages write it: "169.95".
-std::string tool_show_end_text();

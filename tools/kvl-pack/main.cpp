@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "check.h"
-#include "check_ani.h"
+#include "check_order.h"
 #include "extract.h"
 #include "show_folder.h"
 #include "input_file.h"
@@ -21,6 +22,7 @@
 #include "package/package.h"
 #include "tool_args.h"
 #include "tool_message.h"
+#include "watch_build.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ const char* const tool_help =
     "\n"
     "commands:\n"
     "  create OUT.dat DIR [--force]        pack every regular file under DIR\n"
-    "  build SHOWDIR OUT.dat [--force]     convert and pack a show folder, then check it\n"
+    "  build SHOWDIR OUT.dat [--force] [--watch]\n"
+    "                                      convert and pack a show folder, then check it\n"
     "  list PKG                            print offset, size and name of each entry\n"
     "  extract PKG DIR [NAME...] [--force] write entries as files under DIR\n"
     "  check PKG [--music MP3]             report every problem in the package\n"
@@ -52,7 +55,7 @@ const ToolSpec kvl_pack = {
          "package is written to a temporary file that replaces OUT.dat only when complete.\n"
          "\n"
          "  --force   replace an existing OUT.dat\n"},
-        {"build", "SHOWDIR OUT.dat [--force] [--music MP3] [--reduce | --dither] [--alpha-threshold N]", 2, 2,
+        {"build", "SHOWDIR OUT.dat [--force] [--watch] [--music MP3] [--reduce | --dither] [--alpha-threshold N]", 2, 2,
          std::string("Packs a show folder as kvl-gen --export writes it: each NAME.json animation text becomes\n"
                      "the entry NAME.ani (the text kvl-ani reads), each .png picture a .pcx entry, .pcx and any\n"
                      "other file as they are; hidden files and editor backups (NAME~) are skipped. The .png\n"
@@ -69,6 +72,9 @@ const ToolSpec kvl_pack = {
                      "Warnings are listed too, and do not stop the build.\n"
                      "\n"
                      "  --force               replace an existing OUT.dat\n"
+                     "  --watch               after the build, watch SHOWDIR and build again on each change,\n"
+                     "                        converting only the files that changed; one line per rebuild,\n"
+                     "                        and a failed one leaves the last good OUT.dat; Ctrl-C ends\n"
                      "  --music MP3           the soundtrack: warn when it is shorter than the show or more\n"
                      "                        than a few seconds longer\n") +
              picture_options_help},
@@ -112,7 +118,8 @@ const ToolSpec kvl_pack = {
      {"-o", ToolValue::path, "order"},
      {"--reduce", ToolValue::none, "build"},
      {"--dither", ToolValue::none, "build"},
-     {"--alpha-threshold", ToolValue::text, "build"}},
+     {"--alpha-threshold", ToolValue::text, "build"},
+     {"--watch", ToolValue::none, "build"}},
 };
 
 bool path_exists(const std::string& path)
@@ -184,28 +191,6 @@ int run_create(const std::string& out, const std::string& dir, bool force)
     return tool_exit_ok;
 }
 
-// The checks of "check" in order; each runs only when those before it found nothing, so checks
-// of the entries' contents may rely on a sound structure and open the package with package_open.
-// The running order's check comes last, into *order; its findings may be warnings only.
-std::vector<std::string> check_problems(const std::string& path, double music_seconds, OrderCheck* order)
-{
-    const PackageChecker checkers[] = {check_package_structure, check_animations};
-    std::vector<std::string> problems;
-    for (const PackageChecker check : checkers) {
-        problems = check(path);
-        if (!problems.empty()) return problems;
-    }
-    *order = check_running_order(path, music_seconds);
-    return problems;
-}
-
-bool has_problem(const OrderCheck& order)
-{
-    for (const RunningOrderFinding& f : order.findings)
-        if (!f.warning) return true;
-    return false;
-}
-
 // The soundtrack's length for the checks, -1 without one. 1, or 0 with the message.
 int music_length(const std::string& music, double* seconds, std::string* error)
 {
@@ -213,22 +198,24 @@ int music_length(const std::string& music, double* seconds, std::string* error)
     return music.empty() || mp3_length(music, seconds, error);
 }
 
-int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music,
-              const PaletteRules& rules)
+// One build of the show folder dir into out, with the conversions of cache when given: the
+// problems listed by the file they come from, out replaced only when there is none. In quiet mode
+// (a rebuild of --watch) the notes and the running order's line are left out, as they were said at
+// the first build. Returns the exit status.
+int build_once(const std::string& dir, const std::string& out, bool force, double music_seconds,
+               const PaletteRules& rules, ShowFolderCache* cache, bool quiet)
 {
-    if (!force && path_exists(out)) return fail(refuse_existing(out));
-    double music_seconds;
-    std::string music_error;
-    if (!music_length(music, &music_seconds, &music_error)) return fail(music_error);
     std::vector<PackFile> files;
     const std::string error_reading = read_folder(dir, out, &files);
     if (!error_reading.empty()) return fail(error_reading);
 
     ShowFolderBuild build;
-    std::vector<std::string> problems = show_folder_to_package(dir, files, rules, &build);
-    for (const std::string& name : build.skipped)
-        tool_note(tool_quote((fs::path(dir) / name).string()) + ": skipped, a hidden file or an editor's backup");
-    for (const std::string& note : build.notes) tool_note(note);
+    std::vector<std::string> problems = show_folder_to_package(dir, files, rules, &build, cache);
+    if (!quiet) {
+        for (const std::string& name : build.skipped)
+            tool_note(tool_quote((fs::path(dir) / name).string()) + ": skipped, a hidden file or an editor's backup");
+        for (const std::string& note : build.notes) tool_note(note);
+    }
     for (const std::string& p : problems) tool_note(p);
     if (!problems.empty()) return tool_exit_failure;
     if (build.entries.empty()) return fail(tool_quote(dir) + ": no files to pack");
@@ -242,10 +229,10 @@ int run_build(const std::string& dir, const std::string& out, bool force, const 
     // The checks read the package under its temporary name, before it replaces anything. Their
     // lines start with the entry they are about, which is told by the file it comes from.
     OrderCheck order;
-    problems = check_problems(file.temporary, music_seconds, &order);
+    problems = package_check(file.temporary, music_seconds, &order);
     for (const RunningOrderFinding& f : order.findings)
-        tool_note(order_build_line(f, dir, build.running_order_lines, build.source_of));
-    if (has_problem(order)) {
+        if (!quiet || !f.warning) tool_note(order_build_line(f, dir, build.running_order_lines, build.source_of));
+    if (order_check_has_problem(order)) {
         output_discard(&file);
         return tool_exit_failure;
     }
@@ -266,8 +253,45 @@ int run_build(const std::string& dir, const std::string& out, bool force, const 
         return tool_exit_failure;
     }
     if (!output_commit(&file, &error)) return fail(error);
-    std::printf("%s\n", order_summary(order, dir).c_str());
-    std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
+    if (!quiet) {
+        std::printf("%s\n", order_summary(order, dir).c_str());
+        std::printf("%s: ok %zu entries\n", out.c_str(), build.source_of.size());
+    }
+    return tool_exit_ok;
+}
+
+int run_build(const std::string& dir, const std::string& out, bool force, const std::string& music,
+              const PaletteRules& rules, bool watch)
+{
+    if (!force && path_exists(out)) return fail(refuse_existing(out));
+    double music_seconds;
+    std::string music_error;
+    if (!music_length(music, &music_seconds, &music_error)) return fail(music_error);
+    if (!watch) return build_once(dir, out, force, music_seconds, rules, nullptr, false);
+
+    // Watching: a first build as without --watch, then one after each change, converting only the
+    // files that changed. A failed build leaves the last good package in place.
+    ShowFolderCache cache;
+    build_once(dir, out, force, music_seconds, rules, &cache, false);
+    std::printf("watching %s; Ctrl-C ends\n", dir.c_str());
+    std::fflush(stdout);
+    std::string error;
+    const int status = watch_show_folder(dir, out, [&](const std::vector<std::string>& changed) {
+        const auto started = std::chrono::steady_clock::now();
+        const int built = build_once(dir, out, true, music_seconds, rules, &cache, true);
+        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - started).count());
+        std::string what;
+        for (const std::string& name : changed) what += (what.empty() ? "" : ", ") + name;
+        if (built == tool_exit_ok)
+            std::printf("%s: rebuilt in %ld ms (%s changed; %zu converted)\n", out.c_str(), ms, what.c_str(),
+                        cache.converted.size());
+        else
+            std::printf("%s: not rebuilt (%s changed); the last good package stays\n", out.c_str(), what.c_str());
+        std::fflush(stdout);
+    }, &error);
+    if (status != 0) return fail(error);
+    std::printf("stopped watching %s\n", dir.c_str());
     return tool_exit_ok;
 }
 
@@ -287,10 +311,10 @@ int run_check(const std::string& path, const std::string& music)
     std::string error;
     if (!music_length(music, &music_seconds, &error)) return fail(error);
     OrderCheck order;
-    const std::vector<std::string> problems = check_problems(path, music_seconds, &order);
+    const std::vector<std::string> problems = package_check(path, music_seconds, &order);
     for (const std::string& p : problems) std::printf("%s: %s\n", path.c_str(), p.c_str());
     for (const RunningOrderFinding& f : order.findings) std::printf("%s: %s\n", path.c_str(), order_check_line(f).c_str());
-    if (!problems.empty() || has_problem(order)) return tool_exit_failure;
+    if (!problems.empty() || order_check_has_problem(order)) return tool_exit_failure;
     if (!package_open(path.c_str())) return fail(tool_package_message(path));
     std::printf("%s: ok %d entries\n", path.c_str(), package_entry_count());
     return tool_exit_ok;
@@ -328,7 +352,7 @@ int main(int argc, char** argv)
     const bool force = args.options.count("--force") > 0;
     if (args.command == "create") return run_create(a[0], a[1], force);
     const std::string music = args.options.count("--music") ? args.options["--music"] : "";
-    if (args.command == "build") return run_build(a[0], a[1], force, music, rules);
+    if (args.command == "build") return run_build(a[0], a[1], force, music, rules, args.options.count("--watch") > 0);
     if (args.command == "list") return run_list(a[0]);
     if (args.command == "extract") return extract_package(a[0], a[1], {a.begin() + 2, a.end()}, force);
     if (args.command == "order") return run_order(a[0], args.options.count("-o") ? args.options["-o"] : "", force);

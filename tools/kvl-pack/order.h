@@ -1,31 +1,11 @@
-// order.h -- the running order in kvl-pack: its check in "check" and "build", and the "order"
+// order.h -- the running order in kvl-pack: the lines of its check in "build", and the "order"
 // command that prints it as text.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
 
-#include "show/running_order.h"
-
-// What the check of a package's running order found.
-struct OrderCheck {
-    bool                             from_entry = false;   // the package's own, or the built-in order
-    RunningOrder                     order;                // empty when the entry cannot be read
-    std::vector<RunningOrderFinding> findings;
-};
-
-// Checks the running order of the package at path, whose structure and animations have passed
-// their checks: the package's show.run entry (a damaged one is one problem, about the entry) with
-// running_order_check; or, without one, the built-in order, but only when the package holds any
-// of its animations (it is meant for the show then): each of them present ("missing; the show
-// loads it") with more frames than the order asks ("N frames; the show needs more than L"), and
-// once that holds the warnings of running_order_check. music_seconds: the soundtrack's length, or
-// negative when none is given. Pictures are decoded without their lines.
-OrderCheck check_running_order(const std::string& path, double music_seconds);
-
-// A finding as "check" prints it after the package path: "\"show.run\": rows[7]: ...",
-// "\"extra.ani\": warning: ...".
-std::string order_check_line(const RunningOrderFinding& finding);
+#include "check_order.h"
 
 // A finding as "build" prints it, by the file of the show folder dir it comes from: show.json
 // with the line of its field (lines: running_order_text_read's), or the file of the entry.

@@ -8,11 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "check_order.h"
 #include "display/display.h"
+#include "image/pcx.h"
 #include "overlay.h"
 #include "platform/platform.h"
 #include "show/pass_run.h"
-#include "show/schedule.h"
 #include "show/show.h"
 #include "sound/music.h"
 #include "timeline.h"
@@ -22,12 +23,11 @@
 
 namespace {
 
-// The help, with the show's end as the show has it.
 std::string help_text()
 {
-    const std::string end = tool_show_end_text();
     return
         "usage: kvl-play [--package P] [--music M] [--start T] [--scene NAME] [--loop A:B] [--paused]\n"
+        "                [--verbose]\n"
         "\n"
         "Plays the show in an 800x600 window with the show's own passes and soundtrack, to look at a\n"
         "package while it is being made: pause, seek, jump between scenes, and see the package again\n"
@@ -37,11 +37,12 @@ std::string help_text()
         "  --package P     the package (default kvl.dat)\n"
         "  --music M       the soundtrack (default kvl.mp3); without it, or without a sound output,\n"
         "                  the preview plays silent\n"
-        "  --start T       start at show time T (0 to " + end + " s)\n"
+        "  --start T       start at show time T (0 to the show's end: 169.95 s in the built-in show)\n"
         "  --scene NAME    start where the scene of animation NAME begins (baba4 or baba4.ani)\n"
         "  --loop A:B      play from A to B over and over (sought past B, it plays on); starts at\n"
         "                  A unless --start or --scene says otherwise; says each time it goes back\n"
         "  --paused        start paused\n"
+        "  --verbose       print a line per picture as it is decoded, as the show does\n"
         "  --help          this text\n"
         "\n"
         "keys:\n"
@@ -56,9 +57,10 @@ std::string help_text()
         "Paused at show time T, the window shows exactly what 'kvl-render still T' draws; times are\n"
         "kept to whole milliseconds, so the time the overlay shows is that T. When the package file\n"
         "changes (written in place, or replaced by a rename), it is loaded again within half a second\n"
-        "and the preview stays at its time; a package that does not load is reported in the window\n"
-        "and on standard error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to\n"
-        "start, 2 usage.\n";
+        "and the preview stays at its time, with a line \"reloaded P (shown S s after the change)\"\n"
+        "on standard error. The reloaded package is checked first as 'kvl-pack check' checks one: a\n"
+        "package with a problem, or that does not load, is reported in the window and on standard\n"
+        "error, and the last one that loaded stays. Exit status: 0 quit, 1 failed to start, 2 usage.\n";
 }
 
 const ToolSpec kvl_play = {
@@ -69,7 +71,8 @@ const ToolSpec kvl_play = {
      {"--start", ToolValue::text, nullptr},
      {"--scene", ToolValue::text, nullptr},
      {"--loop", ToolValue::text, nullptr},
-     {"--paused", ToolValue::none, nullptr}},
+     {"--paused", ToolValue::none, nullptr},
+     {"--verbose", ToolValue::none, nullptr}},
 };
 
 // Seconds after the last change to the package before it is loaded again: a program that writes
@@ -78,23 +81,36 @@ constexpr double reload_delay = 0.05;
 // Page Up within this much of a scene change goes to the one before.
 constexpr double previous_change_grace = 0.5;
 
+// The command line. The show times and the scene are held against the package's running order
+// once the package is open (place_options); a time that is no number is refused before.
 struct Options {
     std::string package = "kvl.dat";
     std::string music = "kvl.mp3";
+    std::string start_text, scene, loop_from_text, loop_to_text;   // as given; empty when not
     double      start = 0.0;   // where the preview starts and Home goes back to
     bool        looping = false;
     double      loop_from = 0.0, loop_to = 0.0;
     bool        paused = false;
+    bool        verbose = false;   // the line per decoded picture
 };
 
-// A show time of the command line, on the preview's grid of milliseconds.
-double start_time(const std::string& text, const std::string& what)
+// A show time of the command line that is a number at all.
+double check_number(const std::string& text, const std::string& what)
+{
+    double v = 0.0;
+    if (std::string wrong = tool_args_number(text, what, &v); !wrong.empty())
+        throw ToolUsageError{wrong};
+    return v;
+}
+
+// A show time of the command line within the order's show, on the preview's grid of milliseconds.
+double start_time(const RunningOrder& order, const std::string& text, const std::string& what)
 {
     double t = 0.0;
-    const std::string wrong = tool_args_show_time(text, what, ToolTimeEnd::refused, &t);
+    const std::string wrong = tool_args_show_time(text, what, order.end, ToolTimeEnd::refused, &t);
     if (!wrong.empty())
         throw ToolUsageError{wrong};
-    return timeline_snap(t);
+    return timeline_snap(order, t);
 }
 
 // The options, read from the command line that tool_args_parse has taken apart.
@@ -107,30 +123,45 @@ Options read_options(const ToolArgs& args)
     if (opt.count("--music"))
         o.music = opt.at("--music");
     o.paused = opt.count("--paused") != 0;
+    o.verbose = opt.count("--verbose") != 0;
     if (opt.count("--loop")) {
         const std::string& loop = opt.at("--loop");
         const std::size_t colon = loop.find(':');
         if (colon == std::string::npos)
             throw ToolUsageError{"--loop takes A:B, two show times, not '" + loop + "'"};
         o.looping = true;
-        o.loop_from = start_time(loop.substr(0, colon), "--loop's A");
-        o.loop_to = start_time(loop.substr(colon + 1), "--loop's B");
-        if (!(o.loop_from < o.loop_to))
+        o.loop_from_text = loop.substr(0, colon);
+        o.loop_to_text = loop.substr(colon + 1);
+        if (!(check_number(o.loop_from_text, "--loop's A") < check_number(o.loop_to_text, "--loop's B")))
             throw ToolUsageError{"--loop's A must come before its B"};
-        o.start = o.loop_from;
     }
     if (opt.count("--start") && opt.count("--scene"))
         throw ToolUsageError{"--start and --scene both say where to start: give one"};
-    if (opt.count("--start"))
-        o.start = start_time(opt.at("--start"), "--start");
-    if (opt.count("--scene")) {
-        const int scene = timeline_scene_by_name(opt.at("--scene"));
-        if (scene < 0)
-            throw ToolUsageError{"no scene \"" + opt.at("--scene") + "\"; the scenes are " +
-                                 timeline_scene_names()};
-        o.start = show_scene_start(scene);
+    if (opt.count("--start")) {
+        o.start_text = opt.at("--start");
+        check_number(o.start_text, "--start");
     }
+    if (opt.count("--scene"))
+        o.scene = opt.at("--scene");
     return o;
+}
+
+// The options' show times and scene, held against the package's running order.
+void place_options(Options& o, const RunningOrder& order)
+{
+    if (o.looping) {
+        o.loop_from = start_time(order, o.loop_from_text, "--loop's A");
+        o.loop_to = start_time(order, o.loop_to_text, "--loop's B");
+        o.start = o.loop_from;
+    }
+    if (!o.start_text.empty())
+        o.start = start_time(order, o.start_text, "--start");
+    if (!o.scene.empty()) {
+        const int scene = timeline_scene_by_name(order, o.scene);
+        if (scene < 0)
+            throw ToolUsageError{"no scene \"" + o.scene + "\"; the scenes are " + timeline_scene_names(order)};
+        o.start = timeline_snap(order, running_order_scenes(order)[scene].start);
+    }
 }
 
 double seconds_between(std::int64_t from, std::int64_t to)
@@ -158,14 +189,16 @@ struct Player {
     double                    passes_per_second = 0.0;
 };
 
-int current_scene(const Player& p)
+// The animation entry the frame on screen plays, and its fractional frame there.
+const std::string& current_animation(const Player& p)
 {
-    return show_schedule[p.show.row].animation;
+    return p.show.order.animations[show_current_animation(&p.show)];
 }
 
 float current_frame(const Player& p)
 {
-    return schedule_frame(p.show.row, static_cast<float>(p.time), p.show.animations[current_scene(p)]);
+    const Animation* a = p.show.animations[show_current_animation(&p.show)];
+    return running_order_frame(p.show.order, p.show.row, static_cast<float>(p.time), a->frame_count);
 }
 
 // Presents the frame with the overlay's lines over it. While paused the frame is first put back
@@ -177,8 +210,9 @@ void present(Player& p)
         std::memcpy(p.show.frame->pixels, p.still.data(), size);
     std::vector<std::string> lines;
     if (p.overlay)
-        lines.push_back(overlay_line(
-            {p.time, current_scene(p), current_frame(p), p.passes_per_second, p.paused}));
+        lines.push_back(overlay_line({p.time, timeline_scene_at(p.show.order, p.time),
+                                      static_cast<int>(running_order_scenes(p.show.order).size()), current_animation(p),
+                                      current_frame(p), p.passes_per_second, p.paused}));
     if (!p.load_error.empty())
         lines.push_back(p.load_error);
     if (!lines.empty())
@@ -190,7 +224,7 @@ void present(Player& p)
 // playing; the music follows.
 void go_to(Player& p, double t)
 {
-    p.time = timeline_snap(t);
+    p.time = timeline_snap(p.show.order, t);
     pass_run_show_at(&p.show, static_cast<float>(p.time));
     if (p.paused)
         p.still.assign(p.show.frame->pixels, p.show.frame->pixels + std::size_t(display_width) * display_height);
@@ -209,14 +243,14 @@ void pause(Player& p)
     go_to(p, p.time);
     char text[96];
     std::snprintf(text, sizeof text, "paused at %.3f s, %s frame %.2f", p.time,
-                  show_animation_names[current_scene(p)], static_cast<double>(current_frame(p)));
+                  current_animation(p).c_str(), static_cast<double>(current_frame(p)));
     tool_note(text);
 }
 
 void play(Player& p)
 {
     p.paused = false;
-    if (p.time >= show_end_time)
+    if (p.time >= p.show.order.end)
         go_to(p, p.home);
     p.clock_time = p.time;
     p.clock_counter = platform_counter();
@@ -238,6 +272,20 @@ void free_animations(ShowState* show)
 // animations it has and says why.
 void reload(Player& p, std::int64_t changed_at)
 {
+    // Checked first, as kvl-pack check does: a package the checks refuse is not shown, even when
+    // the show could load it. The window shows the first problem, standard error all of them.
+    OrderCheck order;
+    std::vector<std::string> problems = package_check(p.package, -1.0, &order);
+    for (const RunningOrderFinding& f : order.findings)
+        if (!f.warning) problems.push_back(order_check_line(f));
+    if (!problems.empty()) {
+        for (const std::string& problem : problems)
+            tool_note(p.package + ": " + problem);
+        p.load_error = p.package + ": " + problems.front() + " Showing the last package that loaded.";
+        tool_note("Showing the last package that loaded.");
+        present(p);
+        return;
+    }
     ShowState fresh;
     ShowError error;
     if (!show_load(&fresh, p.package.c_str(), &error)) {
@@ -249,6 +297,7 @@ void reload(Player& p, std::int64_t changed_at)
     }
     free_animations(&p.show);
     p.show.animations = fresh.animations;
+    p.show.order = std::move(fresh.order);
     p.load_error.clear();
     go_to(p, p.time);
     char text[64];
@@ -277,10 +326,10 @@ bool on_key(Player& p, const DisplayEvent& key)
         go_to(p, p.time + step);
         break;
     case display_key_page_up:
-        go_to(p, timeline_previous_change(p.time, previous_change_grace));
+        go_to(p, timeline_previous_change(p.show.order, p.time, previous_change_grace));
         break;
     case display_key_page_down:
-        if (const double next = timeline_next_change(p.time); next >= 0.0)
+        if (const double next = timeline_next_change(p.show.order, p.time); next >= 0.0)
             go_to(p, next);
         break;
     case display_key_home:
@@ -326,8 +375,8 @@ void play_pass(Player& p)
         tool_note(text);
         return;
     }
-    if (t > show_end_time) {
-        p.time = show_end_time;
+    if (show_ended(&p.show, static_cast<float>(t))) {
+        p.time = p.show.order.end;
         pause(p);
         return;
     }
@@ -364,8 +413,10 @@ void run(Player& p, FileWatch* watch)
     }
 }
 
-int preview(const Options& o)
+int preview(Options o)
 {
+    // Quiet about pictures unless asked: the preview's own lines would drown among them.
+    pcx_report_pictures(o.verbose ? 1 : 0);
     Player p;
     p.package = o.package;
     // Opened as every front end opens the show, the soundtrack with the controls a player needs;
@@ -384,6 +435,13 @@ int preview(const Options& o)
         show_close(&p.show);
         free_animations(&p.show);
         return tool_exit_failure;
+    }
+    try {
+        place_options(o, p.show.order);
+    } catch (const ToolUsageError&) {
+        show_close(&p.show);
+        free_animations(&p.show);
+        throw;
     }
     int status = tool_exit_ok;
     DisplaySettings display;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "show/show_data.h"
 #include "label_font.h"
 
 namespace {
@@ -25,7 +24,7 @@ std::string overlay_line(const OverlayState& s)
 {
     char text[160];
     std::snprintf(text, sizeof text, "%.3f s  scene %d/%d  %s  frame %.2f  ", s.time, s.scene + 1,
-                  show_animation_count, show_animation_names[s.scene], static_cast<double>(s.frame));
+                  s.scene_count, s.animation.c_str(), static_cast<double>(s.frame));
     std::string line = text;
     if (s.paused) {
         line += "paused";

@@ -9,7 +9,9 @@
 
 struct OverlayState {
     double time;                // show time of the frame, seconds
-    int    scene;               // animation index
+    int    scene;               // the scene's place in show order, from 0
+    int    scene_count;         // the scenes of the show
+    std::string animation;      // the scene's animation entry
     float  frame;               // fractional frame of the animation drawn
     double passes_per_second;   // while playing
     bool   paused;

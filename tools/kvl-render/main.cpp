@@ -25,35 +25,32 @@
 #include "passes.h"
 #include "png_write.h"
 #include "progress.h"
-#include "show/schedule.h"
 #include "tool_args.h"
 #include "tool_message.h"
 #include "video.h"
 
 namespace {
 
-// The help, with the show's end as the show has it.
 std::string help_text()
 {
-    const std::string end = tool_show_end_text();
     return
         "usage: kvl-render COMMAND ARGUMENTS [OPTIONS]\n"
         "\n"
         "Draws the show without a display, with the show's own schedule, fades and renderer.\n"
         "\n"
         "commands:\n"
-        "  still T OUT.png          what the show displays at show time T (0 to " + end + " s), its\n"
+        "  still T OUT.png          what the show displays at show time T (0 to the show's end), its\n"
         "                           earlier passes coming 60 times a second from 0; 8-bit indexed\n"
         "                           PNG with the palette loaded at that moment\n"
         "  anim ENTRY F OUT.png     the animation ENTRY (e.g. baba4.ani) alone at fractional frame F\n"
         "                           in a cleared 800x600 frame, with its own palette\n"
         "  picture ENTRY OUT.png    one PCX picture of the package with the palette it carries\n"
         "  frames DIR               numbered stills DIR/frame_00000.png ..., one per pass\n"
-        "                           [--fps N] (60) [--from A] (0) [--to B] (" + end + ")\n"
+        "                           [--fps N] (60) [--from A] (0) [--to B] (the show's end)\n"
         "  video OUT.mp4            the show with its soundtrack, H.264 and AAC, through ffmpeg\n"
-        "                           [--fps N] (30) [--from A] (0) [--to B] (" + end + ")\n"
-        "  sheet OUT.png [T...]     one labelled still from the middle of each of the 12 scenes, or\n"
-        "                           of each show time T given, as still T would draw it\n"
+        "                           [--fps N] (30) [--from A] (0) [--to B] (the show's end)\n"
+        "  sheet OUT.png [T...]     one labelled still from the middle of each scene of the package,\n"
+        "                           or of each show time T given, as still T would draw it\n"
         "\n"
         "options, before or after the arguments:\n"
         "  --package PATH           the package (default kvl.dat)\n"
@@ -65,7 +62,9 @@ std::string help_text()
         "  --help                   this text\n"
         "\n"
         "Pass k of a run at N passes per second comes at show time k / N, divided in double\n"
-        "precision and rounded to a 32-bit float as the show holds its clock. frames and video run\n"
+        "precision and rounded to a 32-bit float as the show holds its clock. The scenes, the times\n"
+        "and the end are the package's running order (its show.run, or the built-in show's, which\n"
+        "ends at 169.95 s). frames and video run\n"
         "their passes at their own rate and output the passes from A to B. Every file is written\n"
         "under a temporary name and renamed when complete: a full disk, an unwritable folder or an\n"
         "interruption leaves no partial file and any existing file as it was (frames keeps the frames\n"
@@ -99,7 +98,7 @@ struct Options {
     std::string              music = "kvl.mp3";
     bool                     fps_set = false;
     double                   fps = 0.0;
-    float                    from = 0.0f, to = show_end_time;   // frames and video: the show times output
+    std::string              from, to;   // frames and video: the show times output, as given; empty: the show's
     bool                     draw_every_pass = false;
     bool                     force = false;
     bool                     verbose = false;
@@ -129,13 +128,32 @@ double number_argument(const std::string& text, const char* what)
     return v;
 }
 
-// A show time as the show holds it; with ToolTimeEnd::clamped a later one is the show's end.
-float show_time_argument(const std::string& text, const char* what, ToolTimeEnd end = ToolTimeEnd::refused)
+// A show time as the show holds it, within the show of the package's running order; with
+// ToolTimeEnd::clamped a later one is the show's end.
+float show_time_argument(const RunningOrder& order, const std::string& text, const char* what,
+                         ToolTimeEnd mode = ToolTimeEnd::refused)
 {
     double v = 0.0;
-    if (std::string wrong = tool_args_show_time(text, what, end, &v); !wrong.empty())
+    if (std::string wrong = tool_args_show_time(text, what, order.end, mode, &v); !wrong.empty())
         throw ToolUsageError{wrong};
     return static_cast<float>(v);
+}
+
+// The show times that frames and video output: --from and --to, or the whole show.
+struct TimeRange {
+    float from, to;
+};
+
+TimeRange time_range(const Options& o, const RunningOrder& order)
+{
+    TimeRange r{0.0f, order.end};
+    if (!o.from.empty())
+        r.from = show_time_argument(order, o.from, "--from");
+    if (!o.to.empty())
+        r.to = show_time_argument(order, o.to, "--to", ToolTimeEnd::clamped);
+    if (r.to < r.from)
+        throw ToolUsageError{"--from must not be later than --to"};
+    return r;
 }
 
 // The options, read from the command line that tool_args_parse has taken apart.
@@ -155,12 +173,12 @@ Options read_options(const ToolArgs& args)
         if (!(o.fps > 0.0 && o.fps <= max_rate))
             throw ToolUsageError{"--fps must be above 0 and at most 1000"};
     }
+    // The times are held against the show once its package is open (time_range); that they are
+    // numbers is seen at once.
     if (opt.count("--from"))
-        o.from = show_time_argument(opt.at("--from"), "--from");
+        number_argument(o.from = opt.at("--from"), "--from");
     if (opt.count("--to"))
-        o.to = show_time_argument(opt.at("--to"), "--to", ToolTimeEnd::clamped);
-    if (o.to < o.from)
-        throw ToolUsageError{"--from must not be later than --to"};
+        number_argument(o.to = opt.at("--to"), "--to");
     o.draw_every_pass = opt.count("--draw-every-pass") != 0;
     o.force = opt.count("--force") != 0;
     o.verbose = opt.count("--verbose") != 0;
@@ -214,12 +232,13 @@ const std::string& png_output(const std::string& path)
 
 int command_still(const Options& o)
 {
-    const float t = show_time_argument(o.args[1], "T");
+    number_argument(o.args[1], "T");
     const std::string& out = png_output(o.args[2]);
     ShowState show;
     std::string error;
     if (!render_open_show(&show, o.package, &error))
         return fail(error);
+    const float t = show_time_argument(show.order, o.args[1], "T");
     PassRun run;
     pass_run_start(&run, &show, still_pass_rate, o.draw_every_pass);
     pass_run_to(&run, t);
@@ -285,8 +304,13 @@ std::string frame_path(const std::string& dir, std::int64_t n)
 
 int command_frames(const Options& o)
 {
+    ShowState show;
+    std::string error;
+    if (!render_open_show(&show, o.package, &error))
+        return fail(error);
     const double rate = o.fps_set ? o.fps : frames_default_rate;
-    const PassRange range = pass_range(rate, o.from, o.to);
+    const TimeRange times = time_range(o, show.order);
+    const PassRange range = pass_range(rate, times.from, times.to);
     if (range.last < range.first)
         throw ToolUsageError{"no pass of the rate falls between --from and --to"};
     const std::string& dir = o.args[1];
@@ -306,11 +330,6 @@ int command_frames(const Options& o)
             return fail(tool_quote(first) + (existing > 1 ? " and " + std::to_string(existing - 1) + " more frames" : "") +
                         " already exist; use --force to replace them");
     }
-
-    ShowState show;
-    std::string error;
-    if (!render_open_show(&show, o.package, &error))
-        return fail(error);
     // Interrupted, the tool ends at once by the signal (output.h): the frame being written is
     // removed, the ones before it stay complete.
     PassRun run;
@@ -337,8 +356,13 @@ int command_frames(const Options& o)
 int command_video(const Options& o)
 {
     const auto start = std::chrono::steady_clock::now();
+    ShowState show;
+    std::string error;
+    if (!render_open_show(&show, o.package, &error))
+        return fail(error);
     const double rate = o.fps_set ? o.fps : video_default_rate;
-    const PassRange range = pass_range(rate, o.from, o.to);
+    const TimeRange times = time_range(o, show.order);
+    const PassRange range = pass_range(rate, times.from, times.to);
     if (range.last < range.first)
         throw ToolUsageError{"no pass of the rate falls between --from and --to"};
     if (FILE* f = std::fopen(o.music.c_str(), "rb"))
@@ -346,10 +370,6 @@ int command_video(const Options& o)
     else
         return fail("Can't open " + tool_quote(o.music) + ": " + std::strerror(errno));
 
-    ShowState show;
-    std::string error;
-    if (!render_open_show(&show, o.package, &error))
-        return fail(error);
     const std::int64_t count = range.last - range.first + 1;
     VideoSettings settings{display_width, display_height, rate, o.music,
                            static_cast<double>(pass_time(range.first, rate)),
@@ -369,7 +389,7 @@ int command_video(const Options& o)
     pipeline.height = display_height;
     pipeline.prepare = [&](std::int64_t k, FrameJob* job) {
         job->frame = pass_run_to_undrawn(&run, pass_time(range.first + k, rate));
-        job->animation = show.animations[show_schedule[show.row].animation];
+        job->animation = show.animations[show_current_animation(&show)];
         job->palette = show.palette;
     };
     bool complete = true;
@@ -403,18 +423,22 @@ int command_video(const Options& o)
     return tool_exit_ok;
 }
 
-// The show times of a sheet's stills: the ones given, or the middle of each scene. A middle lies
-// clear of every fade window; it is taken on the pass grid, so that one run gives each still
-// exactly as a still of its own would.
-std::vector<float> sheet_times(const Options& o)
+// The show times of a sheet's stills: the ones given, or the middle of each scene of the order.
+// In the built-in show a middle lies clear of
+// every fade window; it is taken on the pass grid, so that one run gives each still exactly as a
+// still of its own would.
+std::vector<float> sheet_times(const Options& o, const RunningOrder& order)
 {
     std::vector<float> times;
     for (std::size_t i = 2; i < o.args.size(); ++i)
-        times.push_back(show_time_argument(o.args[i], "T"));
+        times.push_back(show_time_argument(order, o.args[i], "T"));
     if (!times.empty())
         return times;
-    for (int a = 0; a < show_animation_count; ++a) {
-        const double middle = (static_cast<double>(show_scene_start(a)) + show_scene_end(a)) / 2.0;
+    for (const RunningOrderScene& s : running_order_scenes(order)) {
+        // The last scene may run on past the show's end; its still then comes from what plays.
+        double middle = (static_cast<double>(s.start) + s.end) / 2.0;
+        if (middle > order.end)
+            middle = (static_cast<double>(s.start) + order.end) / 2.0;
         times.push_back(pass_time(static_cast<std::int64_t>(std::floor(middle * still_pass_rate)), still_pass_rate));
     }
     return times;
@@ -422,19 +446,20 @@ std::vector<float> sheet_times(const Options& o)
 
 int command_sheet(const Options& o)
 {
+    for (std::size_t i = 2; i < o.args.size(); ++i)
+        number_argument(o.args[i], "T");
     const std::string& out = png_output(o.args[1]);
-    const std::vector<float> times = sheet_times(o);
+    ShowState show;
+    std::string error;
+    if (!render_open_show(&show, o.package, &error))
+        return fail(error);
+    const std::vector<float> times = sheet_times(o, show.order);
     constexpr int columns = 4, tile_w = display_width / 2, tile_h = display_height / 2;
     constexpr int gap = 8, label_h = 26, label_scale = 2;
     const int used_columns = std::min(columns, static_cast<int>(times.size()));
     const int rows = (static_cast<int>(times.size()) + columns - 1) / columns;
     const int sheet_w = used_columns * tile_w + (used_columns + 1) * gap;
     const int sheet_h = rows * (tile_h + label_h) + (rows + 1) * gap;
-
-    ShowState show;
-    std::string error;
-    if (!render_open_show(&show, o.package, &error))
-        return fail(error);
     std::vector<std::uint8_t> sheet(std::size_t(sheet_w) * sheet_h * 3, 24);
     PassRun run;
     bool continuable = false;   // the run's last target was a grid time, so it can go on from it
@@ -464,7 +489,7 @@ int command_sheet(const Options& o)
             }
         char label[64];
         std::snprintf(label, sizeof label, "%g s  %s", static_cast<double>(t),
-                      show_animation_names[show_schedule[show.row].animation]);
+                      show.order.animations[show_current_animation(&show)].c_str());
         font_draw(sheet.data(), sheet_w, sheet_h, ox + 2, oy + tile_h + (label_h - 7 * label_scale) / 2,
                   label, label_scale, 235, 235, 235);
     }

@@ -14,9 +14,12 @@
 #include "check.h"
 #include "image/pcx.h"
 #include "input_file.h"
+#include "show_folder.h"
 #include "package/package.h"
 
 namespace {
+
+constexpr const char* picture_missing = "missing";
 
 bool has_suffix(const std::string& s, const char* suffix)
 {
@@ -30,7 +33,7 @@ bool has_suffix(const std::string& s, const char* suffix)
 // The problem of a picture, empty when the loader can use it.
 std::string picture_problem(const std::string& name)
 {
-    if (package_find(name.c_str()) < 0) return "missing";
+    if (package_find(name.c_str()) < 0) return picture_missing;
     Palette palette{};
     Bitmap* b = load_pcx(name.c_str(), &palette);
     if (!b) return "cannot be decoded";
@@ -70,9 +73,14 @@ void check_one(const std::string& name, std::map<std::string, std::string>& pict
         const std::string picture = ani_picture_name(folder, object_name);
         auto it = pictures.find(picture);
         if (it == pictures.end()) it = pictures.emplace(picture, picture_problem(picture)).first;
-        if (!it->second.empty())
-            problems.push_back(who + "object " + std::to_string(k + 1) + ": picture \"" +
-                               printable_name(picture) + "\" " + it->second);
+        if (it->second.empty()) continue;
+        // Objects are numbered from 0, as the animation's text numbers them (objects[4]); a
+        // missing picture is named as the file a show folder gives it by, for the maker to add.
+        std::string problem = who + "objects[" + std::to_string(k) + "]: picture \"" + printable_name(picture) +
+                              "\" " + it->second;
+        if (it->second == picture_missing)
+            problem += "; add " + printable_name(show_folder_file_name(picture)) + " to the show folder";
+        problems.push_back(problem);
     }
 }
 
