@@ -68,13 +68,16 @@ ByteVector random_ani(std::mt19937& rng)
 TEST(AniText, EveryAnimationOfTheGeneratedShowComesBackByteForByte)
 {
     int animations = 0;
-    for (const PackFile& f : package_files(build_all_scenes())) {
+    std::vector<PackFile> files;
+    std::string error;
+    ASSERT_TRUE(package_files(build_all_scenes(), &files, &error)) << error;
+    for (const PackFile& f : files) {
         if (!f.name.ends_with(".ani")) continue;
         SCOPED_TRACE(f.name);
         ++animations;
         EXPECT_EQ(through_text(f.data), f.data);
     }
-    EXPECT_EQ(animations, 12);
+    EXPECT_EQ(animations, static_cast<int>(show_table().size()));
 }
 
 TEST(AniText, RandomValidFilesComeBackByteForByte)

@@ -1,8 +1,8 @@
-// test_kvl_gen.cpp -- the generated show media: the package loads through the show's own code,
-// pictures decode to what was drawn, scenes meet the art floor, figures hold together at their
-// joints, motion stays close to what the spline shows, the schedule arithmetic agrees, and the
-// drawing keeps to the staging each scene declares (solid bodies, curtains, captions, light)
-// within the pass budget.
+// test_kvl_gen.cpp -- the generated show media: the show's table gives the running order and the
+// times motion is sampled at, the package loads through the show's own code, pictures decode to
+// what was drawn, scenes meet the art floor, figures hold together at their joints, motion stays
+// close to what the spline shows, and the drawing keeps to the staging each scene declares
+// (solid bodies, curtains, captions, light) within the pass budget.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,6 @@
 #include "anim/animation.h"
 #include "anim/render.h"
 #include "anim/track.h"
-#include "show/running_order.h"
 #include "fixtures.h"
 #include "image/pcx.h"
 #include "image/rotate.h"
@@ -28,6 +27,8 @@
 #include "parts.h"
 #include "pcx_write.h"
 #include "scene.h"
+#include "show/running_order.h"
+#include "show_table.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ struct Show {
         scenes = build_all_scenes();
         path = fixture_path("kvl.dat");
         std::string error;
+        std::vector<PackFile> files;
         Bytes package;
-        EXPECT_TRUE(pack_bytes(package_files(scenes), &package, &error)) << error;
+        EXPECT_TRUE(package_files(scenes, &files, &error) && pack_bytes(files, &package, &error)) << error;
         write_file(path, package);
         EXPECT_EQ(package_open(path.c_str()), 1);
     }
@@ -55,6 +57,13 @@ Show& show()
     static Show s;
     EXPECT_EQ(package_open(s.path.c_str()), 1);
     return s;
+}
+
+// The scene time at which scene s shows fractional frame `frame`.
+double scene_time(const Scene& s, double frame)
+{
+    static const std::vector<SceneSlot> slots = show_table_slots(show_table());
+    return scene_time_of_frame(slots.at(s.index), frame);
 }
 
 Animation* load(const Scene& s)
@@ -104,12 +113,13 @@ bool screen_point(const AnimObject& o, const Picture& pic, Vec2 point, int j, Ve
 
 TEST(KvlGen, EveryAnimationLoadsWithTheFramesTheScheduleNeedsAndAReasonableCast)
 {
+    const RunningOrder order = show_table_order(show_table());
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
         EXPECT_GE(a->frame_count, 48);
-        EXPECT_GT(a->frame_count, show_largest_scheduled_frame(s.index));
+        EXPECT_GT(a->frame_count, running_order_largest_frame(order, s.index));
         // The cast leaves out the still scenery tiles (pictures that know where the screen is).
         const auto cast = std::count_if(s.objects.begin(), s.objects.end(),
                                         [&](const SceneObject& o) { return !s.pictures.at(o.name).points.count("screen"); });
@@ -271,27 +281,80 @@ TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)
     }
 }
 
-TEST(KvlGen, FramesAreSampledAtTheShowTimesTheScheduleGivesThem)
+TEST(KvlGen, FramesAreSampledAtTheTimesThePackagesRunningOrderShowsThem)
 {
+    // The motion of frame j is sampled at scene time scene_time(j); the show, reading the running
+    // order the package carries, must show frame j at that time after the scene's start.
+    show();
+    RunningOrder order;
+    bool from_entry = false;
+    std::string error;
+    ASSERT_TRUE(running_order_load(&order, &from_entry, &error)) << error;
+    ASSERT_TRUE(from_entry);
+    const std::vector<RunningOrderScene> scenes = running_order_scenes(order);
+    ASSERT_EQ(scenes.size(), show().scenes.size());
     for (const Scene& s : show().scenes) {
         SCOPED_TRACE(s.name);
         Animation* a = load(s);
         ASSERT_NE(a, nullptr);
+        ASSERT_EQ(order.animations.at(s.index), s.name + ".ani");
+        const RunningOrderScene& scene = scenes[s.index];
+        EXPECT_EQ(scene_time(s, 0), 0.0);
         for (int j = 0; j < a->frame_count; ++j) {
-            const double t = show_time_of_frame(s.index, j, a->frame_count);
-            const int row = running_order_find_row(running_order_builtin(), static_cast<float>(t));
+            const double t = scene.start + scene_time(s, j);
+            const int row = running_order_find_row(order, static_cast<float>(t));
             ASSERT_GE(row, 0) << j;
-            EXPECT_EQ(show_schedule[row].animation, s.index) << j;
-            EXPECT_NEAR(running_order_frame(running_order_builtin(), row, static_cast<float>(t), a->frame_count), j, 0.01) << j;
+            EXPECT_EQ(order.rows[row].animation, s.index) << j;
+            EXPECT_NEAR(running_order_frame(order, row, static_cast<float>(t), a->frame_count), j, 0.01) << j;
         }
-        EXPECT_DOUBLE_EQ(show_scene_start(s.index), show_time_of_frame(s.index, 0, a->frame_count));
     }
+}
+
+TEST(KvlGen, TheShowTableGivesTheRunningOrderAndEachScenesSlot)
+{
+    // Two scenes of a table of their own: times and fades move by the scene's start, the closing
+    // row and the end follow the lengths, and each scene gets frames for its rows.
+    const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
+    const std::vector<SceneEntry> table = {
+        {"one", nullptr, 10, {{0, 0}, {2, 40}}, {{0, 1.5f, true}}, false, music},
+        {"two", nullptr, 5.5f, {{0, 3}, {4, 9}}, {{4.5f, 5.5f, false}}, true, music},
+    };
+    const RunningOrder order = show_table_order(table);
+    EXPECT_TRUE(running_order_problems(order).empty());
+    EXPECT_EQ(order.animations, (std::vector<std::string>{"one.ani", "two.ani"}));
+    const std::vector<ScheduleEntry> rows = {{0, 0, 0}, {2, 0, 40}, {10, 1, 3}, {14, 1, 9}, {15.5f, running_order_none, 0}};
+    ASSERT_EQ(order.rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(order.rows[i].time, rows[i].time) << i;
+        EXPECT_EQ(order.rows[i].animation, rows[i].animation) << i;
+        EXPECT_EQ(order.rows[i].frame, rows[i].frame) << i;
+    }
+    EXPECT_EQ(order.end, 15.45f);
+    ASSERT_EQ(order.fades.size(), 2u);
+    EXPECT_EQ(order.fades[1].animation, 1);
+    EXPECT_EQ(order.fades[1].from, 14.5f);
+    EXPECT_EQ(order.fades[1].to, 15.5f);
+    EXPECT_FALSE(order.fades[1].fade_in);
+    EXPECT_EQ(order.dark, 1);
+
+    const std::vector<SceneSlot> slots = show_table_slots(table);
+    ASSERT_EQ(slots.size(), 2u);
+    // 40 frames named, then 8 s at six a second; the second scene gets the floor of 48.
+    EXPECT_EQ(slots[0].frame_count, 40 + 48);
+    EXPECT_EQ(slots[1].frame_count, 48);
+    const struct { int slot; double frame, time; } times[] = {
+        {0, 0, 0}, {0, 20, 1}, {0, 40, 2}, {0, 64, 6}, {0, 88, 10},
+        {1, 3, 0}, {1, 6, 2}, {1, 9, 4}, {1, 48, 5.5},
+    };
+    for (const auto& c : times) EXPECT_NEAR(scene_time_of_frame(slots[c.slot], c.frame), c.time, 1e-9) << c.slot << " " << c.frame;
 }
 
 TEST(KvlGen, BuildingTheScenesTwiceGivesTheSameBytes)
 {
-    const auto again = package_files(build_all_scenes());
-    const auto first = package_files(show().scenes);
+    std::vector<PackFile> again, first;
+    std::string error;
+    ASSERT_TRUE(package_files(build_all_scenes(), &again, &error)) << error;
+    ASSERT_TRUE(package_files(show().scenes, &first, &error)) << error;
     ASSERT_EQ(again.size(), first.size());
     for (std::size_t k = 0; k < first.size(); ++k) {
         EXPECT_EQ(again[k].name, first[k].name);
@@ -389,7 +452,7 @@ TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
             ASSERT_NE(a, nullptr);
             Drawing whole, front, curtain;
             for (float f : moments(s)) {
-                const double t = show_time_of_frame(s.index, f, s.frame_count);
+                const double t = scene_time(s, f);
                 const bool closed = std::any_of(c.closed.begin(), c.closed.end(),
                                                 [&](const auto& span) { return t >= span.first && t <= span.second; });
                 if (!closed) continue;
@@ -421,7 +484,7 @@ TEST(KvlGenStaging, CaptionsLieInsideTheFrameAndNothingCoversThem)
             const Picture& pic = s.pictures.at(s.objects[c.slot - 1].name);
             Drawing caption, later;
             for (float f : moments(s)) {
-                if (show_time_of_frame(s.index, f, s.frame_count) < c.from || a->objects[c.slot].hidden[int(f)]) continue;
+                if (scene_time(s, f) < c.from || a->objects[c.slot].hidden[int(f)]) continue;
                 ++checked;
                 const double w = pic.img.w, h = pic.img.h;
                 for (Vec2 corner : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}}) {

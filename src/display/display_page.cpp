@@ -1,44 +1,13 @@
 // display_page.cpp -- the display in the browser: the frame on the page's canvas through the
-// palette, and the events the page reports (page.h, page_library.js).
+// palette (page.h, page_library.js).
 #include "display/display.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include <emscripten/emscripten.h>
-
 #include "platform/web/page.h"
 
 namespace {
-
-// The events the page reported and the show has not taken yet.
-struct EventQueue {
-    static constexpr int capacity = 64;
-    DisplayEvent events[capacity];
-    int          first = 0;
-    int          count = 0;
-};
-
-// Adds an event at the end: 1, or 0 when the queue is full.
-int push_event(EventQueue* queue, const DisplayEvent& event)
-{
-    if (queue->count == EventQueue::capacity)
-        return 0;
-    queue->events[(queue->first + queue->count) % EventQueue::capacity] = event;
-    ++queue->count;
-    return 1;
-}
-
-// Takes the oldest event: 1, or 0 when none waits.
-int take_event(EventQueue* queue, DisplayEvent* event)
-{
-    if (queue->count == 0)
-        return 0;
-    *event = queue->events[queue->first];
-    queue->first = (queue->first + 1) % EventQueue::capacity;
-    --queue->count;
-    return 1;
-}
 
 // Set by open_display, cleared by close_display.
 struct PageDisplay {
@@ -46,7 +15,6 @@ struct PageDisplay {
     std::uint8_t*     rgba = nullptr;   // the frame in the canvas's form: red, green, blue, 255
     std::uint32_t     colors[256] = {}; // each index's 4 bytes in that form
     const char*       error = "";
-    EventQueue events;
 };
 PageDisplay g_page;
 
@@ -125,9 +93,10 @@ int present_frame()
     return 0;
 }
 
-int display_poll_event(DisplayEvent* event)
+// The page takes the viewer's keys and clicks itself (the player's controls): none reach the show.
+int display_poll_event(DisplayEvent*)
 {
-    return take_event(&g_page.events, event);
+    return 0;
 }
 
 void close_display()
@@ -137,18 +106,3 @@ void close_display()
     std::free(g_page.rgba);
     g_page = PageDisplay{};
 }
-
-// What the page reports: the show listens to Esc and to the end of full screen.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void display_page_escape()
-{
-    push_event(&g_page.events, DisplayEvent{display_event_key_down, display_key_escape, 0});
-}
-
-EMSCRIPTEN_KEEPALIVE void display_page_quit()
-{
-    push_event(&g_page.events, DisplayEvent{display_event_quit, display_key_other, 0});
-}
-
-}  // extern "C"

@@ -1,21 +1,24 @@
-// main_web.cpp -- the browser build's entries, called by the page: the show, a still of one moment
-// as the offline renderer draws it, the show clock for the page's title, and the scenes and the
-// end of the package's running order.
+// main_web.cpp -- the browser build's entries, called by the page: the show as a player that the
+// page drives (open a package, bring it to a moment, a pass at each frame, its scenes and end from
+// the package's running order), and a still of one moment as the offline renderer draws it.
 #include <string>
 
 #include <emscripten/emscripten.h>
 
 #include "display/display.h"
-#include "driver/demo.h"
 #include "platform/platform.h"
-#include "show/clock.h"
 #include "show/pass_run.h"
+#include "show/running_order.h"
 #include "show/show.h"
 
 namespace {
 
 // The show kvl_still opened, when it did.
 const ShowState* g_still_show = nullptr;
+
+// The player's show: the package kvl_open opened, on the page's canvas.
+ShowState g_player;
+bool      g_player_open = false;
 
 // A name as a JSON string; entry names hold no control characters.
 std::string string_json(const std::string& text)
@@ -45,13 +48,6 @@ std::string scenes_json(const RunningOrder& order)
 }  // namespace
 
 extern "C" {
-
-// The show, as the desktop program plays it. The page's media are kvl.dat and kvl.mp3 in the
-// working folder. Returns 0 when the show has ended, on every path.
-EMSCRIPTEN_KEEPALIVE int kvl_play()
-{
-    return demo_main(0, nullptr);
-}
 
 // Draws on the canvas what the show displays at show time t, after the passes of a 60-a-second
 // run before it, left undrawn -- the still of the offline renderer. 1 when drawn; 0 when the
@@ -87,22 +83,54 @@ EMSCRIPTEN_KEEPALIVE int kvl_still(double t, const char* package_path)
     return 1;
 }
 
-// Seconds of show time; meaningful once the show has started its clock, which it does before
-// its first pass presents anything.
-EMSCRIPTEN_KEEPALIVE double kvl_show_seconds()
+// Opens the package at package_path for the player, as every front end opens a show (show_open)
+// but without a soundtrack, which the page plays itself, and brings it to show time 0. 1 when it
+// opened; 0 with the show's message on the page ("Can't open mine.dat (not a package file: ...)!").
+// One show per program: the page makes a program for each package.
+EMSCRIPTEN_KEEPALIVE int kvl_open(const char* package_path)
 {
-    return clock_seconds();
+    ShowSettings settings;
+    settings.package = package_path;
+    ShowError error;
+    if (g_player_open || !show_open(&g_player, settings, &error) ||
+        !show_open_display(&g_player, DisplaySettings{}, &error)) {
+        platform_warning(g_player_open ? "The player has a show open already." : error.message.c_str(), "Error");
+        return 0;
+    }
+    g_player_open = true;
+    pass_run_show_at(&g_player, 0.0f);
+    return 1;
 }
 
-// The scenes and the end of the show (scenes_json) that kvl_still drew, or that kvl_play plays
-// once it has loaded its package (by the time it asks its question); "" before either. The text
-// stays the program's until the next call.
+// The scenes and the end of the player's show (scenes_json), else of the show kvl_still drew; ""
+// before either. The text stays the program's until the next call.
 EMSCRIPTEN_KEEPALIVE const char* kvl_scenes()
 {
     static std::string json;
-    const ShowState* show = g_still_show ? g_still_show : demo_show();
+    const ShowState* show = g_player_open ? &g_player : g_still_show;
     json = show ? scenes_json(show->order) : "";
     return json.c_str();
+}
+
+// Puts on the canvas exactly what a still of show time t shows (pass_run_show_at): where the
+// player lands after a seek, and what it shows while paused. t is clamped to the show.
+EMSCRIPTEN_KEEPALIVE void kvl_seek(double t)
+{
+    if (!g_player_open)
+        return;
+    const double end = g_player.order.end;
+    pass_run_show_at(&g_player, static_cast<float>(t < 0.0 ? 0.0 : t > end ? end : t));
+    present_frame();
+}
+
+// One pass of the playing show at show time t, presented, as the live show runs them at each
+// frame; t follows the sound the viewer hears, which the page reads.
+EMSCRIPTEN_KEEPALIVE void kvl_pass(double t)
+{
+    if (!g_player_open)
+        return;
+    show_pass(&g_player, static_cast<float>(t));
+    present_frame();
 }
 
 }  // extern "C"

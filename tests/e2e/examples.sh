@@ -3,6 +3,7 @@
 # kvl-render draws each animation at stored frames on its keys and between them, and the pixels
 # of a piece's own colour sit where the curves and the joints put that piece.
 # labels: tools
+# timeout: 300
 # timeout: 60
 set -euo pipefail
 

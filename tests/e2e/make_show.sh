@@ -67,7 +67,7 @@ expect_err "^kvl-pack: show/baba4.json:4: frames: must be a count from 0 to 6553
 [ ! -e broken.dat ] || fail "a build with problems wrote its package"
 cp good.json show/baba4.json
 expect_rc 1 kvl-pack build show broken.dat
-expect_err '^kvl-pack: show/baba4.json: object [0-9]*: picture "baba4/bike.pcx" missing$'
+expect_err '^kvl-pack: show/baba4.json: objects\[[0-9]*\]: picture "baba4/bike.pcx" missing; add baba4/bike.png to the show folder$'
 [ ! -e broken.dat ] || fail "a build with problems wrote its package"
 mv bike.png show/baba4/bike.png
 convert -size 20x20 xc: +noise Random noise.png

@@ -1,84 +1,122 @@
-"""play.py -- the show played in a browser: the question, No clicked, the canvas changing and the
-title reporting the show's time as it advances, Esc ending the show with the offer to play again;
-played again with Esc at the question (No), then with Return (Yes) in full screen; and ?answer=no
-playing without a click."""
+"""play.py -- the page as a player: the question painted at once, No clicked and the show playing;
+Space pausing the picture and the sound and playing them again; Right seeking a second to exactly
+what "kvl-render still" draws at that time; Page Down to the next scene change; the end offering
+to play again, which plays without the question; and without a click (?answer=no) the show
+playing on, with "No sound" and a button that turns the sound on where the browser holds it
+back."""
 
+import base64
+import gzip
 import os
-import re
 import subprocess
 import tempfile
+import time
 
 import browser
 
 OPEN = "document.getElementById('%s').classList.contains('open')"
+# A loose bound for a test on a shared machine; scripts/bench-web-player measures the figure.
+QUESTION_PAINTED_MS = 1500
 
 
-def show_time(page):
-    """The show time in the title ("Kovalin 12.34 s of 169.95 s": the time and the show's length,
-    the generated show's), or None."""
-    found = re.fullmatch(r"Kovalin (\d+\.\d+) s of 169\.95 s", page.title())
-    return float(found.group(1)) if found else None
+def canvas_png(page, path):
+    """The canvas's pixels as a PNG file."""
+    url = page.evaluate("document.getElementById('screen').toDataURL('image/png')")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(url.split(",", 1)[1]))
+    return path
 
 
-def check_playing(page, work, name):
-    """The title's time advances by a second and the canvas changes meanwhile."""
-    page.wait("/^Kovalin [0-9.]+ s of 169.95 s$/.test(document.title)", what="the show time in the title")
-    first = show_time(page)
-    page.screenshot(os.path.join(work, name + "-1.png"))
-    page.wait("(m => m && parseFloat(m[1]) >= %r)(/^Kovalin ([0-9.]+) s of /.exec(document.title))" % (first + 1.0),
-              what="%s: the show time in the title to pass %.2f s" % (name, first + 1.0))
-    second = show_time(page)
-    page.screenshot(os.path.join(work, name + "-2.png"))
-    differ = subprocess.run(["compare", "-metric", "AE", os.path.join(work, name + "-1.png"),
-                             os.path.join(work, name + "-2.png"), "null:"],
-                            capture_output=True, text=True).stderr.split()[0]
-    if float(differ) == 0:
-        raise browser.Failure("%s: the canvas did not change from %.2f s to %.2f s" % (name, first, second))
+def differing_pixels(a, b):
+    done = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    try:
+        return int(float(done.stderr.split()[0]))
+    except (IndexError, ValueError):
+        raise browser.Failure("compare %s %s: %s" % (a, b, done.stderr.strip()))
 
 
-def check_ends_on_escape(page, name):
-    page.key("Escape")
-    page.wait(OPEN % "ended", timeout=10, what="%s: the offer to play again after Esc" % name)
-    if page.title() != "Kovalin":
-        raise browser.Failure("%s: after the show the title is %r" % (name, page.title()))
+def wait_time(page, above, what):
+    return page.wait("kovalin.playing && kovalin.time > %r && kovalin.time" % above, what=what)
+
+
+def check_paused(page, work):
+    """Space pauses: the picture and the show time stand still, and no sound plays."""
+    page.key(" ")
+    page.wait("!kovalin.playing", timeout=5, what="the show paused by Space")
+    t = page.evaluate("kovalin.time")
+    first = canvas_png(page, os.path.join(work, "paused-1.png"))
+    time.sleep(0.5)
+    second = canvas_png(page, os.path.join(work, "paused-2.png"))
+    if differing_pixels(first, second) or page.evaluate("kovalin.time") != t:
+        raise browser.Failure("the picture went on after Space paused it at %.3f s" % t)
+    if page.evaluate("kovalin.clocks().sounding"):
+        raise browser.Failure("the sound went on after Space paused the show")
+    return t
+
+
+def check_seek(page, work, package, t):
+    """Right seeks a second: the canvas equals kvl-render's still of that time."""
+    target = round(t + 1.0, 3)
+    page.key("ArrowRight")
+    page.wait("kovalin.time === %r" % target, timeout=5, what="Right to seek to %.3f s" % target)
+    reference = os.path.join(work, "still.png")
+    subprocess.run([os.path.join(browser.BIN_DIR, "kvl-render"), "still", "%.3f" % target, reference,
+                    "--package", package], check=True, stdout=subprocess.DEVNULL)
+    differ = differing_pixels(reference, canvas_png(page, os.path.join(work, "seek.png")))
+    if differ:
+        raise browser.Failure("after Right to %.3f s, %d pixels differ from kvl-render still" % (target, differ))
+    return target
 
 
 def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-play.") as work:
+        package = os.path.join(work, "show.dat")
+        with gzip.open(os.path.join(browser.SITE_DIR, "kvl.dat.gz")) as packed, open(package, "wb") as f:
+            f.write(packed.read())
+
         page = viewer.open(site.url("index.html"))
         page.wait(OPEN % "question", timeout=60, what="the question")
-        text = page.evaluate("document.getElementById('question-text').textContent")
-        if text != "Fullscreen?":
-            raise browser.Failure("the question reads %r" % text)
+        painted = page.wait("kovalin.marks.question", timeout=5, what="the frame that paints the question")
+        if painted is None or painted > QUESTION_PAINTED_MS:
+            raise browser.Failure("the question was painted %s ms after the page's start" % painted)
         page.click("#no")
-        check_playing(page, work, "window")
+        t = wait_time(page, 0.5, "the show to play after No")
         if page.evaluate("document.fullscreenElement !== null"):
             raise browser.Failure("No gave full screen")
-        check_ends_on_escape(page, "window")
 
-        # Play again; Esc at the question answers No and does not end the show it starts.
+        t = check_paused(page, work)
+        t = check_seek(page, work, package, t)
+        after = page.evaluate("kovalin.scenes.find((start) => start > %r)" % t)
+        page.key("PageDown")
+        page.wait("kovalin.time === %r" % after, timeout=5, what="Page Down to the scene change at %r s" % after)
+        page.key(" ")
+        wait_time(page, after + 0.5, "the show to play on after Space")
+
+        # The end offers to play again, which plays from the start without asking.
+        page.evaluate("kovalin.seek(kovalin.end - 0.3)")
+        page.wait(OPEN % "ended", timeout=10, what="the offer to play again at the end")
         page.click("#again")
-        page.wait(OPEN % "question", what="the question of the second run")
-        page.key("Escape")
-        check_playing(page, work, "escape-at-question")
-        check_ends_on_escape(page, "escape-at-question")
+        wait_time(page, 0.2, "the show to play again")
+        if page.evaluate(OPEN % "question"):
+            raise browser.Failure("Play again asked the question")
 
-        # Return answers Yes.
-        page.click("#again")
-        page.wait(OPEN % "question", what="the question of the third run")
-        page.key("Enter")
-        check_playing(page, work, "full-screen")
-        page.wait("document.fullscreenElement !== null", timeout=5, what="full screen after Yes")
-        check_ends_on_escape(page, "full-screen")
-        if page.evaluate("document.fullscreenElement !== null"):
-            raise browser.Failure("the page stayed in full screen after the show")
-
+        # Without a click the show plays on; a browser that holds the sound back says so, and its
+        # button brings the sound.
         page.goto(site.url("index.html?answer=no"))
-        check_playing(page, work, "answer=no")
+        wait_time(page, 1.0, "the show to play with answer=no")
+        sound = page.evaluate("kovalin.sound")
+        if sound != "running":
+            page.wait("document.getElementById('no-sound').classList.contains('open')", timeout=5,
+                      what="'No sound' with the audio output %s" % sound)
+            page.click("#sound-on")
+            page.wait("kovalin.sound === 'running' && kovalin.clocks().sounding && "
+                      "!document.getElementById('no-sound').classList.contains('open')", timeout=10,
+                      what="the sound on after its button")
         errors = page.errors()
         if errors:
             raise browser.Failure("the page reported: %s" % "; ".join(errors))
-    print("played, ended on Esc, played again full screen, and played with answer=no")
+    print("question painted at %.0f ms; paused, sought to %.3f s as kvl-render draws it, next scene, "
+          "played again; answer=no with sound %s (%s)" % (painted, t, sound, viewer.name))
 
 
 if __name__ == "__main__":

@@ -100,6 +100,26 @@ def check_stills(site, viewer, work, package_path, package_url, times):
                                                      viewer.name))
 
 
+def five_scene_package(work, show):
+    """Five scenes of the generated show (the package at show), unpacked into work and built again
+    with a running order of their own (tests/e2e/five_scenes.json): the path of the package."""
+    pack = os.path.join(browser.BIN_DIR, "kvl-pack")
+    folder = os.path.join(work, "five")
+    subprocess.run([pack, "extract", show, folder], check=True, stdout=subprocess.DEVNULL)
+    order_text = os.path.join(browser.SOURCE_DIR, "tests", "e2e", "five_scenes.json")
+    shutil.copy(order_text, os.path.join(folder, "show.json"))
+    with open(order_text) as f:
+        keep = {name[:-4] for name in re.findall(r'"(\w+\.ani)"', f.read())}
+    for ani in glob.glob(os.path.join(folder, "*.ani")):
+        name = os.path.basename(ani)[:-4]
+        if name not in keep:
+            os.remove(ani)
+            shutil.rmtree(os.path.join(folder, name))
+    five = os.path.join(work, "five.dat")
+    subprocess.run([pack, "build", folder, five], check=True, stdout=subprocess.DEVNULL)
+    return five
+
+
 def test(site, viewer):
     with tempfile.TemporaryDirectory(prefix="kvl-stills.") as work:
         # The renderer draws from the package that the page inflates.
@@ -113,21 +133,7 @@ def test(site, viewer):
             site.add("media/small.dat", f.read())
         check_stills(site, viewer, os.path.join(work, "small"), small, "media/small.dat",
                      show_times(running_order(small), dense=False))
-        # Five scenes of the generated show, unpacked, with a running order of their own.
-        pack = os.path.join(browser.BIN_DIR, "kvl-pack")
-        folder = os.path.join(work, "five")
-        subprocess.run([pack, "extract", show, folder], check=True, stdout=subprocess.DEVNULL)
-        order_text = os.path.join(browser.SOURCE_DIR, "tests", "e2e", "five_scenes.json")
-        shutil.copy(order_text, os.path.join(folder, "show.json"))
-        with open(order_text) as f:
-            keep = {name[:-4] for name in re.findall(r'"(\w+\.ani)"', f.read())}
-        for ani in glob.glob(os.path.join(folder, "*.ani")):
-            name = os.path.basename(ani)[:-4]
-            if name not in keep:
-                os.remove(ani)
-                shutil.rmtree(os.path.join(folder, name))
-        five = os.path.join(work, "five.dat")
-        subprocess.run([pack, "build", folder, five], check=True, stdout=subprocess.DEVNULL)
+        five = five_scene_package(work, show)
         with open(five, "rb") as f:
             site.add("media/five.dat", f.read())
         check_stills(site, viewer, os.path.join(work, "five-stills"), five, "media/five.dat",

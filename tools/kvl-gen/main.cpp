@@ -19,9 +19,10 @@ const char* const tool_help =
     "Writes the show's package (kvl.dat) and soundtrack (kvl.mp3), byte for byte the same\n"
     "on every run. --out DIR writes both into DIR (default: the working directory);\n"
     "--dat and --mp3 write only the files named; --stats prints one line per scene.\n"
-    "--export DIR writes the package as a show folder to edit instead: each animation as\n"
-    "JSON text (NAME.json), each picture as an indexed PNG (FOLDER/NAME.png); kvl-pack\n"
-    "build packs it into the same kvl.dat. It refuses to replace files unless --force.\n"
+    "--export DIR writes the package as a show folder to edit instead: the running order\n"
+    "as show.json, each animation as JSON text (NAME.json), each picture as an indexed PNG\n"
+    "(FOLDER/NAME.png); kvl-pack build packs it into the same kvl.dat. It refuses to\n"
+    "replace files unless --force.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 const ToolSpec kvl_gen = {
@@ -38,8 +39,9 @@ const ToolSpec kvl_gen = {
 bool write_package(const std::string& path, const std::vector<Scene>& scenes)
 {
     std::string error;
+    std::vector<PackFile> files;
     std::vector<std::uint8_t> package;
-    if (!pack_bytes(package_files(scenes), &package, &error) ||
+    if (!package_files(scenes, &files, &error) || !pack_bytes(files, &package, &error) ||
         !output_write_file(path, package.data(), package.size(), true, &error)) {
         tool_note(error);
         return false;
@@ -50,10 +52,10 @@ bool write_package(const std::string& path, const std::vector<Scene>& scenes)
 // Writes the show folder under dir; every file is looked at before any is written.
 bool export_show(const std::string& dir, const std::vector<Scene>& scenes, bool force)
 {
-    std::vector<PackFile> files;
+    std::vector<PackFile> entries, files;
     std::string error;
     OutputFolder folder;
-    if (!show_folder_from_package(package_files(scenes), &files, &error) ||
+    if (!package_files(scenes, &entries, &error) || !show_folder_from_package(entries, &files, &error) ||
         !output_folder_open(&folder, dir, &error)) {
         tool_note(error);
         return false;

@@ -7,36 +7,32 @@
 #include "anim/animation.h"
 #include "cost.h"
 #include "pcx_write.h"
-#include "scenes.h"
-
-int scene_frame_count(int index)
-{
-    const int last = show_largest_scheduled_frame(index);
-    double last_row = 0;
-    for (int i = 0; i + 1 < schedule_row_count; ++i)
-        if (show_schedule[i].animation == index && show_schedule[i].frame == last)
-            last_row = static_cast<double>(show_schedule[i + 1].time) - show_schedule[i].time;
-    return std::max(48, last + static_cast<int>(std::ceil(last_row * 6.0)));
-}
+#include "show_table.h"
 
 std::vector<Scene> build_all_scenes()
 {
     std::vector<Scene> scenes;
-    for (int i = 0; i < show_animation_count; ++i) scenes.push_back(build_scene(i));
+    for (const SceneSlot& slot : show_table_slots(show_table())) scenes.push_back(show_table()[slot.index].build(slot));
     return scenes;
 }
 
-std::vector<PackFile> package_files(const std::vector<Scene>& scenes)
+bool package_files(const std::vector<Scene>& scenes, std::vector<PackFile>* files, std::string* error)
 {
-    std::vector<PackFile> files;
+    files->clear();
+    std::vector<std::uint8_t> order;
+    if (!running_order_write(show_table_order(show_table()), &order, error)) {
+        *error = "the show table's running order: " + *error;
+        return false;
+    }
+    files->push_back({running_order_entry, std::move(order)});
     for (const Scene& s : scenes) {
-        files.push_back({show_animation_names[s.index], encode_ani(s)});
+        files->push_back({s.name + ".ani", encode_ani(s)});
         const Palette palette = palette_colours(s.palette);
         for (const auto& [name, pic] : s.pictures)
-            files.push_back({ani_picture_name(s.name, name),
-                             pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette)});
+            files->push_back({ani_picture_name(s.name, name),
+                              pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette)});
     }
-    return files;
+    return true;
 }
 
 namespace {
@@ -89,22 +85,4 @@ std::string scene_summary(const Scene& s)
                   stray_px, worst_slot, worst_frame, stray_turn, cost.estimate_us, cost.frame, cost.still_kpx,
                   cost.copied_kpx, cost.turned_kpx, cost.sampled_kpx, pass_budget_us, figures.c_str());
     return line;
-}
-
-Scene build_scene(int index)
-{
-    switch (index) {
-    case 0: return scene_fanclub();
-    case 1: return scene_buchty();
-    case 2: return scene_baba1();
-    case 3: return scene_baba2();
-    case 4: return scene_baba3();
-    case 5: return scene_baba4();
-    case 6: return scene_baba56();
-    case 7: return scene_nugeta();
-    case 8: return scene_baba7();
-    case 9: return scene_formule();
-    case 10: return scene_konec();
-    default: return scene_roruve();
-    }
 }

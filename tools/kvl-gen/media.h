@@ -1,4 +1,5 @@
-// media.h -- the show's package contents: twelve scenes, their .ani entries and pictures.
+// media.h -- the show's package contents: the scenes of show_table(), their .ani entries and
+// pictures, and the running order that plays them.
 #pragma once
 #include <string>
 #include <vector>
@@ -6,16 +7,13 @@
 #include "package/pack.h"
 #include "scene.h"
 
-// Scene `index` of the show (0-11, in show order).
-Scene build_scene(int index);
+// Every scene of show_table(), in show order.
 std::vector<Scene> build_all_scenes();
 
-// Frames the generator gives animation `index`: more than the schedule names and at least 48,
-// and about six per second in its last schedule row.
-int scene_frame_count(int index);
-
-// Every .ani entry ("fanclub.ani", ...) and every picture ("fanclub/k.pcx", ...) of the scenes.
-std::vector<PackFile> package_files(const std::vector<Scene>& scenes);
+// Every .ani entry ("fanclub.ani", ...) and every picture ("fanclub/k.pcx", ...) of the scenes,
+// and the running order of show_table() as running_order_entry. false with the reason in *error
+// when that order is not sound (a table that does not hold together).
+bool package_files(const std::vector<Scene>& scenes, std::vector<PackFile>* files, std::string* error);
 
 // One line of figures for a scene: objects, frames, figures and their pieces, the largest turn
 // any object makes, distinct colours, how far the spline the show draws strays from the motion

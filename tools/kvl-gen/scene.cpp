@@ -1,4 +1,4 @@
-// scene.cpp -- schedule arithmetic, sampling motion into frames, jointed figures, .ani encoding.
+// scene.cpp -- sampling motion into frames, jointed figures, .ani encoding.
 #include "scene.h"
 
 #include <cassert>
@@ -8,20 +8,7 @@
 #include <stdexcept>
 
 #include "ani_file.h"
-
-double show_time_of_frame(int index, double frame, int frame_count)
-{
-    for (int i = 0; i + 1 < schedule_row_count; ++i) {
-        const ScheduleEntry& r = show_schedule[i];
-        if (r.animation != index) continue;
-        const ScheduleEntry& next = show_schedule[i + 1];
-        const double end = next.animation == index ? next.frame : frame_count;
-        const bool last = next.animation != index;
-        if (frame >= r.frame && (frame < end || (last && frame <= end)))
-            return r.time + (frame - r.frame) / (end - r.frame) * (static_cast<double>(next.time) - r.time);
-    }
-    throw std::logic_error("frame outside the schedule of animation " + std::to_string(index));
-}
+#include "motion.h"
 
 namespace {
 
@@ -79,9 +66,13 @@ Vec2 Frame::where(int slot, const std::string& point) const
 
 double Frame::turn_of(int slot) const { return slots_[slot - 1].angle; }
 
+double Frame::wave(double period, double phase) const { return ::wave(show_t_, period, phase); }
+
+double Frame::hop(double period, double phase) const { return ::hop(show_t_, period, phase); }
+
 double Frame::time_at(double f) const
 {
-    return show_time_of_frame(index_, std::clamp(f, 0.0, frame_count_ - 1.0), frame_count_);
+    return builder_->time_of_frame(std::clamp(f, 0.0, builder_->frame_count() - 1.0));
 }
 
 bool Frame::jump_near(const std::function<long(double)>& piece) const
@@ -111,11 +102,11 @@ void Frame::pose(int figure, Vec2 root, const std::vector<double>& angles)
     }
 }
 
-SceneBuilder::SceneBuilder(int index, int frame_count, const ScenePalette& palette)
+SceneBuilder::SceneBuilder(const SceneSlot& slot, const ScenePalette& palette) : slot_(slot)
 {
-    scene_.index = index;
-    scene_.name = show_animation_folder(index);
-    scene_.frame_count = frame_count;
+    scene_.index = slot.index;
+    scene_.name = slot.name;
+    scene_.frame_count = slot.frame_count;
     scene_.palette = palette;
 }
 
@@ -162,10 +153,9 @@ void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double fram
 {
     out = Frame{};
     out.builder_ = this;
-    out.index_ = scene_.index;
-    out.frame_count_ = scene_.frame_count;
     out.frame = frame;
-    out.t = show_time_of_frame(scene_.index, frame, scene_.frame_count);
+    out.show_t_ = show_time_of_frame(slot_, frame);
+    out.t = time_of_frame(frame);
     out.slots_.assign(scene_.objects.size(), {});
     motion(out);
     for (std::size_t k = 0; k < out.slots_.size(); ++k)

@@ -1,5 +1,6 @@
 // scene.h -- one animation of the show as the generator builds it: pictures, objects sampled per
-// frame from motion written against show time, jointed figures, and the .ani encoding.
+// frame from motion written against scene time (seconds since the scene's start), jointed figures,
+// and the .ani encoding.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,14 +10,10 @@
 
 #include "anim/animation.h"
 #include "draw.h"
-#include "show/show_data.h"
 #include "geom.h"
 #include "palette.h"
+#include "show_table.h"
 #include "staging.h"
-
-// Show time at which animation `index` (with frame_count frames) reaches fractional `frame`, by
-// the show's schedule.
-double show_time_of_frame(int index, double frame, int frame_count);
 
 struct SceneObject {
     std::string name;                    // object name = picture name, at most 9 characters
@@ -42,7 +39,7 @@ struct FigureInfo {
 };
 
 struct Scene {
-    int index = 0;
+    int index = 0;                       // in show_table()
     std::string name;                    // folder and entry stem, at most 8 characters
     int frame_count = 0;
     ScenePalette palette;
@@ -57,7 +54,7 @@ struct Scene {
 // be placed exactly once per moment; hiding is optional and applies to whole frames.
 class Frame {
 public:
-    double t = 0;                         // show time
+    double t = 0;                         // scene time: seconds since the scene's start
     double frame = 0;                     // fractional frame of the animation at t
 
     // Puts the picture point `at` (picture pixels) of the object at screen point `world`, turned
@@ -74,9 +71,16 @@ public:
     Vec2 where(int slot, const std::string& point) const;
     double turn_of(int slot) const;
 
-    // Show time of another frame of this animation (clamped to the first and last frame).
+    // A sway (wave) or a hop (hop) that runs through the scene, as motion.h's, kept to the show's
+    // clock rather than the scene's: one on the beat stays on the music's beat wherever the scene
+    // begins, and moving a scene leaves every other scene's motion as it was. Motion timed from
+    // something in the scene uses wave(t - when, ...) and hop(t - when, ...) instead.
+    double wave(double period, double phase = 0.0) const;
+    double hop(double period, double phase = 0.0) const;
+
+    // Scene time of another frame of this animation (clamped to the first and last frame).
     double time_at(double frame) const;
-    // True when piece(t), a count of jumps made by some motion up to show time t, changes
+    // True when piece(t), a count of jumps made by some motion up to scene time t, changes
     // anywhere between the keys that shape the spline segment of this moment (one key before it
     // to one after it). An object that jumps must be hidden then, or the spline smears the jump
     // into its visible path.
@@ -90,14 +94,18 @@ private:
         Vec2 origin;                      // screen point of the picture's (0, 0) before turning
     };
     const class SceneBuilder* builder_ = nullptr;
-    int frame_count_ = 0;
-    int index_ = 0;
+    double show_t_ = 0;                   // the show time of this moment, for wave and hop
     std::vector<Placed> slots_;
 };
 
 class SceneBuilder {
 public:
-    SceneBuilder(int index, int frame_count, const ScenePalette& palette);
+    // The scene of the table's slot: its name, frame count and times.
+    SceneBuilder(const SceneSlot& slot, const ScenePalette& palette);
+
+    int frame_count() const { return slot_.frame_count; }
+    // Scene time at which the scene shows fractional frame `frame` (0 up to its frame count).
+    double time_of_frame(double frame) const { return scene_time_of_frame(slot_, frame); }
 
     void picture(const std::string& name, const Picture& picture);
     const Picture& picture(const std::string& name) const;
@@ -123,6 +131,7 @@ private:
     };
     void sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const;
 
+    SceneSlot slot_;
     Scene scene_;
     std::vector<Rig> rigs_;
 };

@@ -39,12 +39,12 @@ Picture draw_window(int frame, int sky, int cloud)
 
 }  // namespace
 
-// The baker's cascade: three buns, a throw on every beat from 26 s, the hands taking turns. A bun
+// The baker's cascade: three buns, a throw on every beat from 7 s, the hands taking turns. A bun
 // thrown from one hand's inner point flies one second, high over his hat, to the other hand's
 // outer point, and is carried half a second in a scoop back to that hand's inner point to be
 // thrown again.
 struct Cascade {
-    static constexpr double start = 26, throw_every = beat, flight = 2 * beat, last_throw = 30;
+    static constexpr double start = 7, throw_every = beat, flight = 2 * beat, last_throw = 11;
     static constexpr int balls = 3;
     // Throw i leaves from hand i % 2 (0 the screen-left hand) at start + i * throw_every and
     // carries ball i % balls.
@@ -52,7 +52,7 @@ struct Cascade {
     static int throws() { return static_cast<int>((last_throw - start) / throw_every) + 1; }
 };
 
-Scene scene_buchty()
+Scene scene_buchty(const SceneSlot& slot)
 {
     enum { skin, hair, chef, red, trousers, shoes, dough, wood, tile, blush, steel, jam, glaze, terracotta };
     const ScenePalette pal = make_palette({{240, 188, 150}, {110, 70, 40}, {246, 242, 230}, {215, 50, 50},
@@ -60,7 +60,7 @@ Scene scene_buchty()
                                            {95, 160, 210}, {240, 120, 120}, {150, 152, 165}, {190, 30, 70},
                                            {128, 196, 186}, {196, 104, 70}},
                                           {52, 26, 16}, {240, 220, 178});
-    SceneBuilder sb(1, scene_frame_count(1), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
 
     // The bakery: glazed tiles up to the baker's chest, a terracotta floor, and the counter he
@@ -147,19 +147,19 @@ Scene scene_buchty()
         place_scenery(f, walls);
         f.place(window, {170, 190}, 0);
         f.place(shelf_slot, {640, 150}, 0);
-        f.place(clock_hand, f.where(shelf_slot, "clock"), 8 + 256 * (t - 19) / 7.0, "axle");
+        f.place(clock_hand, f.where(shelf_slot, "clock"), 8 + 256 * t / 7.0, "axle");
 
-        // 19-21 s: the baker rises from behind the counter; 21-25 s: three buns hop out of the
-        // basket into his hands and he shows them off; 26-31 s: he juggles them; then he tosses
+        // 0-2 s: the baker rises from behind the counter; 2-6 s: three buns hop out of the
+        // basket into his hands and he shows them off; 7-12 s: he juggles them; then he tosses
         // them back into the basket one by one and throws up his arms.
-        const double rise = smooth(t, 19, 21);
+        const double rise = smooth(t, 0, 2);
         const Vec2 hips{400, lerp(800, 470, rise)};
-        const double show = smooth(t, 21.5, 23.5) - smooth(t, 23.5, 25.5);
-        const double juggle = smooth(t, 24.3, 26) - smooth(t, 31.9, 32.5);
-        const double cheer = smooth(t, 32.2, 32.8);
+        const double show = smooth(t, 2.5, 4.5) - smooth(t, 4.5, 6.5);
+        const double juggle = smooth(t, 5.3, 7) - smooth(t, 12.9, 13.5);
+        const double cheer = smooth(t, 13.2, 13.8);
         PersonPose pose;
-        pose.lean = 4 * wave(t, 4) * (1 - juggle) + 2 * wave(t, 4 * beat) * juggle;
-        pose.head = -6 * wave(t, 5) + 6 * juggle * wave(t, 2 * beat, 0.25);
+        pose.lean = 4 * f.wave(4) * (1 - juggle) + 2 * f.wave(4 * beat) * juggle;
+        pose.head = -6 * f.wave(5) + 6 * juggle * f.wave(2 * beat, 0.25);
         pose.ua = 24 + 60 * show + 80 * cheer;
         pose.fa = 40 - 10 * show - 40 * cheer;
         pose.ub = -24 - 60 * show - 80 * cheer;
@@ -228,9 +228,9 @@ Scene scene_buchty()
                 const Vec2 a = hand_at(from, thrown) + on_fist, b = hand_at(1 - from, thrown + Cascade::flight) + on_fist;
                 at = lerp(a, b, u) + Vec2{0, -200 * 4 * u * (1 - u)};
             }
-            const double hop_in = smooth(t, 21.0 + 0.35 * k, 24.4 + 0.35 * k);
+            const double hop_in = smooth(t, 2.0 + 0.35 * k, 5.4 + 0.35 * k);
             at = lerp(rest, at, hop_in) + Vec2{0, -280 * std::sin(pi * hop_in)};
-            const double toss = smooth(t, 31.2 + 0.35 * k, 32.2 + 0.35 * k);
+            const double toss = smooth(t, 12.2 + 0.35 * k, 13.2 + 0.35 * k);
             at = lerp(at, rest, toss) + Vec2{0, -110 * std::sin(pi * toss)};
             f.place(buns[k], at, spin + 256 * (hop_in + toss));
         }
@@ -325,17 +325,17 @@ Cat add_cat(SceneBuilder& sb, int fur, int eye, int nose, bool face_left)
 
 }  // namespace
 
-Scene scene_baba2()
+Scene scene_baba2(const SceneSlot& slot)
 {
-    // The cat reaches for the ball to and fro, once every four seconds from 66.5 s.
-    auto bat_reach = [](double t) { return smooth(t, 66.5, 67.2) * wave(t - 66.5, 4.0); };
+    // The cat reaches for the ball to and fro, once every four seconds from 11.5 s.
+    auto bat_reach = [](double t) { return smooth(t, 11.5, 12.2) * wave(t - 11.5, 4.0); };
     enum { skin, hair, dress, shawl, stockings, shoes, wood, fire, flame, brick, ginger, yarn, stone, blush, eyes };
     const ScenePalette pal = make_palette({{236, 186, 150}, {232, 232, 240}, {50, 140, 135}, {222, 172, 55},
                                            {105, 90, 115}, {120, 45, 45}, {150, 72, 42}, {255, 120, 30},
                                            {255, 225, 90}, {172, 72, 60}, {238, 140, 50}, {240, 80, 145},
                                            {140, 128, 125}, {240, 120, 120}, {120, 210, 90}},
                                           {40, 16, 24}, {128, 84, 80});
-    SceneBuilder sb(3, scene_frame_count(3), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
 
     // The sitting room at dusk: wallpaper, floorboards, a rug under the rocker, and the
@@ -391,23 +391,23 @@ Scene scene_baba2()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        const double end = smooth(t, 71, 71.6);   // the last two seconds: the pounce
+        const double end = smooth(t, 16, 16.6);   // the last two seconds: the pounce
         place_scenery(f, parlour);
         // The portrait jumps on its nail at the pounce and the flame flickers up and down, neither
         // turning, so each costs the show a plain copy.
-        f.place(portrait, {690, 130 - end * 8 * hop(t - 71, 2 * beat)}, 0);
-        const double flicker = (1 - end) * wave(t, 2.9) + end * wave(t, 4.0 / 12.5);
+        f.place(portrait, {690, 130 - end * 8 * hop(t - 16, 2 * beat)}, 0);
+        const double flicker = (1 - end) * f.wave(2.9) + end * f.wave(4.0 / 12.5);
         f.place(flame_a, {150, 550 + 3 * flicker}, 0, "base");
 
-        const double rock = 7 * wave(t, 4.4) * (1 - end) + end * 14 * wave(t - 71, 4 * beat);
+        const double rock = 7 * f.wave(4.4) * (1 - end) + end * 14 * wave(t - 16, 4 * beat);
         f.place(chair, {390, 584}, rock, "base");
         const Vec2 seat = f.where(chair, "seat");
 
         // She knits, both needles meeting in front; at the pounce she throws her hands up.
-        const double knit = wave(t, 2.9);
+        const double knit = f.wave(2.9);
         PersonPose pose;
         pose.lean = rock;
-        pose.head = 6 * wave(t, 5.3) + end * 10;
+        pose.head = 6 * f.wave(5.3) + end * 10;
         pose.ua = -30 - 4 * knit + end * 150;
         pose.fa = -62 + 8 * knit + end * 50;
         pose.ub = 30 - 4 * knit - end * 150;
@@ -418,24 +418,24 @@ Scene scene_baba2()
         pose.extra = {-arm_a + 26 + 10 * knit, -arm_b - 26 + 10 * knit};
         pose_person(f, g, seat + Vec2{0, -4}, pose);
 
-        // The yarn ball sits by her feet, rolls off to the right (62-66 s), is batted to and fro
+        // The yarn ball sits by her feet, rolls off to the right (7-11 s), is batted to and fro
         // by the cat and finally flies when the cat pounces.
-        const double roll_x = curve({{55, 480}, {61.5, 485}, {66, 610}, {68.5, 560}, {71, 615}}, t);
-        const double fly = smooth(t, 71.1, 72.9);
+        const double roll_x = curve({{0, 480}, {6.5, 485}, {11, 610}, {13.5, 560}, {16, 615}}, t);
+        const double fly = smooth(t, 16.1, 17.9);
         const Vec2 ball_at{roll_x - 190 * fly, lerp(560, 470, fly) - 200 * std::sin(pi * fly)};
         // Rolling turns it by its travel over its circumference (radius 17: 107 px a turn).
         f.place(ball, ball_at, (roll_x - 480) / 107.0 * 256 + 512 * fly);
 
-        const double creep = smooth(t, 61.5, 66.5);
-        const double pounce = smooth(t, 71.2, 72.6);
-        Vec2 body{lerp(720, 680, creep) + 20 * (1 - creep) * wave(t, 8) - 30 * std::max(0.0, bat_reach(t)), 526};
+        const double creep = smooth(t, 6.5, 11.5);
+        const double pounce = smooth(t, 16.2, 17.6);
+        Vec2 body{lerp(720, 680, creep) + 20 * (1 - creep) * f.wave(8) - 30 * std::max(0.0, bat_reach(t)), 526};
         body.y -= 150 * std::sin(pi * pounce);
         body.x -= 120 * pounce;
         const double bat = bat_reach(t) * (1 - end);
-        const double tail = 24 * wave(t, 3.2) * (1 - end) + end * 30 * wave(t, 6 * 1.0 / 12.5);
-        const double step = creep > 0 && creep < 1 ? 14 * wave(t, 3.0) : 0;
+        const double tail = 24 * f.wave(3.2) * (1 - end) + end * 30 * f.wave(6 * 1.0 / 12.5);
+        const double step = creep > 0 && creep < 1 ? 14 * f.wave(3.0) : 0;
         f.pose(cat.figure, body,
-               {-40 * std::sin(pi * pounce) - 256 * pounce + 256 * smooth(t, 72.6, 73), 6 * wave(t, 5) - 10 * creep,
+               {-40 * std::sin(pi * pounce) - 256 * pounce + 256 * smooth(t, 17.6, 18), 6 * f.wave(5) - 10 * creep,
                 tail, 30 - step - 50 * std::max(0.0, bat) + 40 * std::sin(pi * pounce), 10 + step - 30 * std::sin(pi * pounce)});
     });
 }
@@ -477,7 +477,7 @@ Picture draw_bread(int crust, int crumb, int spread, bool spread_on)
 
 }  // namespace
 
-Scene scene_nugeta()
+Scene scene_nugeta(const SceneSlot& slot)
 {
     enum { skin, hair, shirt, shorts, socks, sneakers, choc, nut, cream, label, glass, crust, knife, blush, lid };
     const ScenePalette pal = make_palette({{242, 194, 160}, {74, 42, 30}, {62, 162, 222}, {62, 62, 142},
@@ -485,7 +485,7 @@ Scene scene_nugeta()
                                            {250, 236, 202}, {222, 42, 42}, {202, 222, 236}, {202, 132, 62},
                                            {202, 206, 216}, {240, 128, 120}, {232, 182, 52}},
                                           {42, 18, 10}, {236, 224, 186});
-    SceneBuilder sb(7, scene_frame_count(7), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
 
     // The kitchen: a tiled splashback over the worktop the jar and the plate stand on, and the
@@ -553,58 +553,58 @@ Scene scene_nugeta()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        const double joy = smooth(t, 128, 128.3);   // the last two seconds
+        const double joy = smooth(t, 10, 10.3);   // the last two seconds
 
         place_scenery(f, kitchen_tiles);
         const Vec2 jar_foot{250, worktop};
-        f.place(jar, jar_foot, -4 * std::exp(-std::pow((t - 119) / 0.7, 2)), "foot");
-        // The lid pops at 119 s, turns over twice in the air and lands on the left.
-        const double pop = smooth(t, 119, 122);
+        f.place(jar, jar_foot, -4 * std::exp(-std::pow((t - 1) / 0.7, 2)), "foot");
+        // The lid pops at 1 s, turns over twice in the air and lands on the left.
+        const double pop = smooth(t, 1, 4);
         const Vec2 lid_at = lerp(jar_foot + Vec2{0, -172}, Vec2{84, worktop - 16}, pop) + Vec2{0, -200 * std::sin(pi * pop)};
         f.place(lid_slot, lid_at, -512 * pop);
 
         const Vec2 plate_top{470, worktop - 30};
         f.place(plate, plate_top + Vec2{0, 6}, 0, "top");
-        // The knife dips into the jar (121-123 s), carries spread to the bread (123-124.5 s),
-        // spreads it to and fro (124.5-127 s) and flies off; the spread shows from 125.5 s.
+        // The knife dips into the jar (3-5 s), carries spread to the bread (5-6.5 s), spreads it
+        // to and fro (6.5-9 s) and flies off; the spread shows from 7.5 s.
         const Vec2 above{300, -20}, in_jar{250, 320}, on_bread{470, 370};
-        Vec2 tip = lerp(above, in_jar, smooth(t, 120.5, 122.5));
-        tip = lerp(tip, on_bread, smooth(t, 122.8, 124.5));
-        const double spreading = smooth(t, 124.3, 124.8) * (1 - smooth(t, 125.8, 126.6));
-        tip.x += 36 * spreading * wave(t - 124.5, 2.0);
-        tip = lerp(tip, Vec2{900, -100}, smooth(t, 127.4, 129.4));
-        const double knife_turn = lerp(30, -20, smooth(t, 122.8, 124.5)) + 50 * spreading * wave(t - 124.5, 2.0) * 0.3 +
-                                  256 * smooth(t, 127.4, 129.4);
+        Vec2 tip = lerp(above, in_jar, smooth(t, 2.5, 4.5));
+        tip = lerp(tip, on_bread, smooth(t, 4.8, 6.5));
+        const double spreading = smooth(t, 6.3, 6.8) * (1 - smooth(t, 7.8, 8.6));
+        tip.x += 36 * spreading * wave(t - 6.5, 2.0);
+        tip = lerp(tip, Vec2{900, -100}, smooth(t, 9.4, 11.4));
+        const double knife_turn = lerp(30, -20, smooth(t, 4.8, 6.5)) + 50 * spreading * wave(t - 6.5, 2.0) * 0.3 +
+                                  256 * smooth(t, 9.4, 11.4);
         f.place(knife_slot, tip, knife_turn, "tip");
 
-        // The kid watches, bouncing; at 127 s takes the bread and from 128 s jumps for joy with it.
-        const double take = smooth(t, 127.0, 128.0);
+        // The kid watches, bouncing; at 9 s takes the bread and from 10 s jumps for joy with it.
+        const double take = smooth(t, 9.0, 10.0);
         PersonPose pose;
-        pose.lean = -4 * wave(t, 3.8) + joy * 8 * wave(t - 128, 4 * beat);
-        pose.head = 6 * wave(t, 4.3) - 10 * take;
-        pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 128, 2 * beat));
+        pose.lean = -4 * f.wave(3.8) + joy * 8 * wave(t - 10, 4 * beat);
+        pose.head = 6 * f.wave(4.3) - 10 * take;
+        pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 10, 2 * beat));
         pose.fa = 20 + 40 * take;
-        pose.ub = -20 - 10 * wave(t, 3.8) - joy * (70 + 20 * hop(t - 128, 2 * beat, 0.5));
+        pose.ub = -20 - 10 * f.wave(3.8) - joy * (70 + 20 * hop(t - 10, 2 * beat, 0.5));
         pose.fb = -10 - joy * 20;
-        pose.la = 6 + joy * 16 * hop(t - 128, 2 * beat);
-        pose.lb = -6 - joy * 16 * hop(t - 128, 2 * beat);
-        const Vec2 hips{650, 468 - 6 * hop(t, 1.9) - joy * 50 * hop(t - 128, 2 * beat)};
+        pose.la = 6 + joy * 16 * hop(t - 10, 2 * beat);
+        pose.lb = -6 - joy * 16 * hop(t - 10, 2 * beat);
+        const Vec2 hips{650, 468 - 6 * f.hop(1.9) - joy * 50 * hop(t - 10, 2 * beat)};
         pose_person(f, p, hips, pose);
 
         const Vec2 hand = f.where(p.fa, "hand");
         const Vec2 bread_at = lerp(plate_top, hand + Vec2{-36, 36}, take);
-        const double bread_turn = take * 30 + joy * 20 * wave(t - 128, 2 * beat);
+        const double bread_turn = take * 30 + joy * 20 * wave(t - 10, 2 * beat);
         f.place(bread_plain, bread_at, bread_turn, "bottom");
         f.place(bread_spread, bread_at, bread_turn, "bottom");
-        const bool spread = t >= 125.5;
+        const bool spread = t >= 7.5;
         f.hide(bread_plain, spread);
         f.hide(bread_spread, !spread);
 
         // Hazelnuts rain down in the last seconds, tumbling.
         for (std::size_t k = 0; k < nuts.size(); ++k) {
-            const double start = 127.6 + 0.4 * k;
+            const double start = 9.6 + 0.4 * k;
             const double fall = std::max(0.0, t - start);
-            f.place(nuts[k], {120 + 180.0 * k + 30 * wave(t, 1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
+            f.place(nuts[k], {120 + 180.0 * k + 30 * f.wave(1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
                     (k % 2 ? 300 : -300) * fall);
             f.hide(nuts[k], t < start);
         }

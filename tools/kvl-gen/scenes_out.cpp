@@ -78,7 +78,7 @@ Picture draw_wing(int feathers)
 
 }  // namespace
 
-Scene scene_baba1()
+Scene scene_baba1(const SceneSlot& slot)
 {
     enum { skin, hair, dress, trim, stockings, shoes, grass, bark, leaves, sun, wood, bird, beak, blush, bag };
     const ScenePalette pal = make_palette({{238, 190, 160}, {205, 205, 215}, {150, 110, 205}, {245, 205, 225},
@@ -86,7 +86,7 @@ Scene scene_baba1()
                                            {55, 150, 75}, {255, 208, 60}, {190, 120, 60}, {115, 125, 165},
                                            {250, 150, 40}, {240, 130, 140}, {205, 60, 60}},
                                           {28, 20, 48}, {140, 204, 250});
-    SceneBuilder sb(2, scene_frame_count(2), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
 
     sb.picture("sun", draw_sun(sun, 40, 12));
@@ -161,46 +161,46 @@ Scene scene_baba1()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         place_scenery(f, lawn);
-        f.place(sun_slot, {690, 90}, 256 * (t - 33) / 22.0);
+        f.place(sun_slot, {690, 90}, 256 * t / 22.0);
 
-        // 33-43 s: a slow walk in from the left, one step every two seconds, the cane going
-        // ahead. 43-47 s: she stops and scatters crumbs from the bag. 53-55 s: the birds take
+        // 0-10 s: a slow walk in from the left, one step every two seconds, the cane going
+        // ahead. 10-14 s: she stops and scatters crumbs from the bag. 20-22 s: the birds take
         // off and she waves the cane after them.
-        const double walk = 1 - smooth(t, 41.5, 43.5);
-        const double x = curve({{33, -120}, {38, 120}, {43.5, 330}}, t);
-        const double phase = (t - 33) / 4.0;
+        const double walk = 1 - smooth(t, 8.5, 10.5);
+        const double x = curve({{0, -120}, {5, 120}, {10.5, 330}}, t);
+        const double phase = t / 4.0;
         const double swing = std::sin(2 * pi * phase) * walk;
-        const double throw_crumbs = smooth(t, 43.5, 45.5) - smooth(t, 46, 48.5);
-        const double wave_cane = smooth(t, 53, 53.4);
+        const double throw_crumbs = smooth(t, 10.5, 12.5) - smooth(t, 13, 15.5);
+        const double wave_cane = smooth(t, 20, 20.4);
         PersonPose pose;
-        pose.lean = 6 * walk + 3 * wave(t, 4.4) * (1 - walk);
-        pose.head = 4 * wave(t, 4.6) + 10 * throw_crumbs;
+        pose.lean = 6 * walk + 3 * f.wave(4.4) * (1 - walk);
+        pose.head = 4 * f.wave(4.6) + 10 * throw_crumbs;
         pose.la = 14 * swing;
         pose.lb = -14 * swing;
-        pose.ua = -20 - 8 * swing + wave_cane * (120 + 16 * wave(t - 53, 2 * beat));
-        pose.fa = 14 + wave_cane * (10 + 30 * hop(t - 53, 2 * beat));
+        pose.ua = -20 - 8 * swing + wave_cane * (120 + 16 * wave(t - 20, 2 * beat));
+        pose.fa = 14 + wave_cane * (10 + 30 * hop(t - 20, 2 * beat));
         pose.ub = 8 + 8 * swing - 75 * throw_crumbs;
         pose.fb = -20 * throw_crumbs;
         const double arm_a = pose.lean + pose.ua + pose.fa;
         const double arm_b = pose.lean + pose.ub + pose.fb;
-        pose.extra = {-arm_a + 4 * swing, -arm_b + 6 * wave(t, 3.5)};
-        const Vec2 hips{x, 450 - 4 * std::fabs(swing) - 18 * hop(t - 53, 4 * beat) * wave_cane};
+        pose.extra = {-arm_a + 4 * swing, -arm_b + 6 * f.wave(3.5)};
+        const Vec2 hips{x, 450 - 4 * std::fabs(swing) - 18 * hop(t - 20, 4 * beat) * wave_cane};
         pose_person(f, g, hips, pose);
 
         for (std::size_t k = 0; k < birds.size(); ++k) {
             const Bird& b = birds[k];
-            const double land = 46.0 + 1.2 * k;
+            const double land = 13.0 + 1.2 * k;
             const Vec2 ground{470.0 + 62 * k, 556.0 - 6 * (k % 2)};
             const Vec2 sky{900.0 + 40 * k, 140.0 + 50 * k};
             const Vec2 away{880.0 - 300 * (k == 1), -80.0 - 30 * k};
             const double arrive = smooth(t, land - 4.5, land);
-            const double leave = smooth(t, 53.1 + 0.25 * k, 54.7 + 0.1 * k);
+            const double leave = smooth(t, 20.1 + 0.25 * k, 21.7 + 0.1 * k);
             Vec2 at = lerp(sky, ground, arrive);
             at.y -= 50 * std::sin(pi * arrive);
             at = lerp(at, away, leave);
-            const double peck = (1 - leave) * arrive * 22 * hop(t, 3.6, 0.3 * k);
+            const double peck = (1 - leave) * arrive * 22 * f.hop(3.6, 0.3 * k);
             const double flying = std::max(1 - arrive, leave);
-            const double flap = flying * (leave > 0 ? 40 * wave(t, 4 * 1.0 / 12.5) : 22 * wave(t, 4.0));
+            const double flap = flying * (leave > 0 ? 40 * f.wave(4 * 1.0 / 12.5) : 22 * f.wave(4.0));
             const double tilt = -peck + leave * 40 + (1 - arrive) * 10;
             f.pose(b.fig, at, {tilt, -30 * flying + flap});
         }
@@ -267,7 +267,7 @@ Picture draw_spoked_wheel(int tyre, int spoke, double k)
 
 }  // namespace
 
-Scene scene_baba4()
+Scene scene_baba4(const SceneSlot& slot)
 {
     enum { skin, hair, dress, scarf, stockings, shoes, bike, tyre, spoke, field, hill, cloud, wing, flower, blush };
     const ScenePalette pal = make_palette({{240, 192, 158}, {226, 226, 234}, {242, 140, 62}, {62, 174, 94},
@@ -275,7 +275,7 @@ Scene scene_baba4()
                                            {206, 212, 222}, {240, 212, 82}, {112, 192, 92}, {236, 242, 255},
                                            {120, 90, 230}, {252, 112, 172}, {240, 126, 120}},
                                           {18, 38, 30}, {132, 196, 246});
-    SceneBuilder sb(5, scene_frame_count(5), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
 
     // The countryside: hills far off, a meadow of flowers and the lane she rides along.
@@ -354,26 +354,26 @@ Scene scene_baba4()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        const double dash = smooth(t, 102, 102.5);   // the last two seconds: a wheelie and away
+        const double dash = smooth(t, 13, 13.5);   // the last two seconds: a wheelie and away
         place_scenery(f, country);
-        f.place(cloud_a, {560 - 8 * (t - 89), 90}, 0);
-        f.place(cloud_b, {180 - 6 * (t - 89), 150}, 0);
+        f.place(cloud_a, {560 - 8 * t, 90}, 0);
+        f.place(cloud_b, {180 - 6 * t, 150}, 0);
         // A tree goes by every nine seconds; it is hidden while it jumps back to the right.
-        auto pass = [](double when) { return (when - 89) * 140 / 1300.0; };
+        auto pass = [](double when) { return when * 140 / 1300.0; };
         f.place(tree, {1000 - 1300 * cycle(pass(t)), 586}, 0, "root");
         f.hide(tree, f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
 
         // The bike: bumping gently along the lane, then up on its back wheel and off to the right.
-        const double x = 360 + 40 * wave(t, 6.5) + dash * 700 * std::pow(clamp01((t - 102.3) / 1.7), 2);
-        const double bump = 2 * hop(t, 2.3);
+        const double x = 360 + 40 * f.wave(6.5) + dash * 700 * std::pow(clamp01((t - 13.3) / 1.7), 2);
+        const double bump = 2 * f.hop(2.3);
         const Vec2 rear_at{x - 70, lane_top + 14 - 40 - bump};
-        const double wheelie = -28 * smooth(t, 102.1, 102.6);
+        const double wheelie = -28 * smooth(t, 13.1, 13.6);
         f.place(frame_slot, rear_at, wheelie, "rear");
-        const double roll = 100 * (t - 89) + dash * 900 * std::pow(clamp01((t - 102) / 2.0), 2);
+        const double roll = 100 * t + dash * 900 * std::pow(clamp01((t - 13) / 2.0), 2);
         f.place(rear, rear_at, roll);
         f.place(front, f.where(frame_slot, "front"), roll);
         // One turn of the pedals every four seconds, quicker for the dash.
-        const double pedal = 256 * ((t - 89) / 4.0 + dash * std::pow(std::max(0.0, t - 102), 2) * 0.6);
+        const double pedal = 256 * (t / 4.0 + dash * std::pow(std::max(0.0, t - 13), 2) * 0.6);
         f.place(cranks, f.where(frame_slot, "crank"), pedal, "axle");
         const Vec2 pedal_a = f.where(cranks, "pedal_a"), pedal_b = f.where(cranks, "pedal_b");
 
@@ -382,7 +382,7 @@ Scene scene_baba4()
         const Vec2 hips = f.where(frame_slot, "saddle") + Vec2{0, -6};
         PersonPose pose;
         pose.lean = 14 + wheelie;
-        pose.head = -6 * wave(t, 4.1) - wheelie * 0.5;
+        pose.head = -6 * f.wave(4.1) - wheelie * 0.5;
         const LimbTurns leg_a = reach(hips + rotate_units(torso.point("hip_a") - torso.point("hips"), pose.lean), pedal_a,
                                       thigh_v, shin_v, -1);
         const LimbTurns leg_b = reach(hips + rotate_units(torso.point("hip_b") - torso.point("hips"), pose.lean), pedal_b,
@@ -399,17 +399,17 @@ Scene scene_baba4()
         const LimbTurns arm_a = grip("shoulder_a", bars), arm_b = grip("shoulder_b", bars);
         pose.ua = arm_a.upper - pose.lean;
         pose.fa = arm_a.lower;
-        pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-90 + 20 * wave(t - 102, 2 * beat));
+        pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-90 + 20 * wave(t - 13, 2 * beat));
         pose.fb = arm_b.lower * (1 - dash) + dash * -20;
         pose_person(f, g, hips, pose);
-        f.place(scarf_slot, f.where(g.torso, "neck"), 10 * wave(t, 3.1) + dash * 16 * wave(t, 0.4) - 10 * dash, "knot");
+        f.place(scarf_slot, f.where(g.torso, "neck"), 10 * f.wave(3.1) + dash * 16 * f.wave(0.4) - 10 * dash, "knot");
 
-        const Vec2 loop{560 + 150 * std::sin(2 * pi * (t - 89) / 9.0), 260 + 70 * std::sin(4 * pi * (t - 89) / 9.0)};
-        f.place(butterfly, loop + Vec2{dash * 300, -dash * 200}, 30 * wave(t, 4.5) + dash * 256 * (t - 102));
+        const Vec2 loop{560 + 150 * std::sin(2 * pi * t / 9.0), 260 + 70 * std::sin(4 * pi * t / 9.0)};
+        f.place(butterfly, loop + Vec2{dash * 300, -dash * 200}, 30 * f.wave(4.5) + dash * 256 * (t - 13));
     });
 }
 
-Scene scene_baba7()
+Scene scene_baba7(const SceneSlot& slot)
 {
     enum { skin, hair, suit, trim, trousers, boots, ski, snow, fir, bark, moon, pole, blush, pompom, rock };
     const ScenePalette pal = make_palette({{238, 190, 162}, {202, 212, 242}, {226, 50, 62}, {246, 246, 252},
@@ -417,7 +417,7 @@ Scene scene_baba7()
                                            {38, 122, 82}, {112, 72, 52}, {250, 242, 182}, {152, 156, 170},
                                            {240, 126, 136}, {250, 120, 200}, {152, 142, 202}},
                                           {16, 20, 52}, {92, 80, 148});
-    SceneBuilder sb(8, scene_frame_count(8), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::dusk;
 
     Layers peaks{{polygon({{-160, 0}, {-40, -170}, {20, -100}, {80, -190}, {190, 0}}, 3), mat(rock)}};
@@ -492,29 +492,29 @@ Scene scene_baba7()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         place_scenery(f, snow_tiles);
-        f.place(moon_slot, {660, 90}, -10 + 6 * wave(t, 8));
+        f.place(moon_slot, {660, 90}, -10 + 6 * f.wave(8));
         // Firs slide by, each hidden while it jumps back to the right.
         for (std::size_t k = 0; k < firs.size(); ++k) {
-            auto pass = [k](double when) { return (when - 130) * 170 / 1100.0 + k / 3.0; };
+            auto pass = [k](double when) { return when * 170 / 1100.0 + k / 3.0; };
             f.place(firs[k], {950 - 1100 * cycle(pass(t)), 532 + 8.0 * (k % 2)}, 0, "root");
             f.hide(firs[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(pass(when))); }));
         }
-        // The ramp comes into view at 137 s; she meets its lip at 140 s, takes off, turns a
-        // full somersault and lands at 141.6 s.
-        const double ramp_x = 214 - 170 * (t - 140);
+        // The ramp comes into view at 7 s; she meets its lip at 10 s, takes off, turns a full
+        // somersault and lands at 11.6 s.
+        const double ramp_x = 214 - 170 * (t - 10);
         f.place(kick, {ramp_x, 560}, 0, "foot");
-        f.hide(kick, t < 135.2);
-        const double air = clamp01((t - 140.0) / 1.6);
-        const double jump_y = -300 * std::sin(pi * air) - 70 * smooth(t, 138.9, 140.0) * (1 - air);
-        const double flip = 256 * smooth(t, 140.15, 141.45);
-        const double tuck = std::sin(pi * smooth(t, 140.1, 141.5));
+        f.hide(kick, t < 5.2);
+        const double air = clamp01((t - 10.0) / 1.6);
+        const double jump_y = -300 * std::sin(pi * air) - 70 * smooth(t, 8.9, 10.0) * (1 - air);
+        const double flip = 256 * smooth(t, 10.15, 11.45);
+        const double tuck = std::sin(pi * smooth(t, 10.1, 11.5));
         const double crouch = 1 - tuck;
         PersonPose pose;
-        pose.lean = 22 * crouch + 6 * wave(t, 3.5) * crouch + flip;
+        pose.lean = 22 * crouch + 6 * f.wave(3.5) * crouch + flip;
         pose.head = -10 * crouch;
-        pose.ua = -40 - 20 * wave(t, 3.5) + 60 * tuck;
+        pose.ua = -40 - 20 * f.wave(3.5) + 60 * tuck;
         pose.fa = -20;
-        pose.ub = -50 - 20 * wave(t, 3.5, 0.5) - 60 * tuck;
+        pose.ub = -50 - 20 * f.wave(3.5, 0.5) - 60 * tuck;
         pose.fb = -20;
         pose.la = -24 * crouch + flip + 40 * tuck;
         pose.lb = pose.la + 6;   // both boots on the skis
@@ -522,13 +522,13 @@ Scene scene_baba7()
         const double leg_a = pose.la;
         // Poles trail backwards; skis stay level with the ground except in the air.
         pose.extra = {-leg_a + flip, -arm_a + 40, -arm_b + 30};
-        const Vec2 hips{300 + 30 * wave(t, 5.5) * (1 - smooth(t, 137, 139)) + 120 * smooth(t, 140, 141.6), 478 + 8 * hop(t, 3.5) * crouch + jump_y};
+        const Vec2 hips{300 + 30 * f.wave(5.5) * (1 - smooth(t, 7, 9)) + 120 * smooth(t, 10, 11.6), 478 + 8 * f.hop(3.5) * crouch + jump_y};
         pose_person(f, g, hips, pose);
 
         for (std::size_t k = 0; k < flakes.size(); ++k) {
-            auto fall = [k](double when) { return (when - 130) / 4.0 + k / 3.0; };
+            auto fall = [k](double when) { return when / 4.0 + k / 3.0; };
             const double c = cycle(fall(t));
-            f.place(flakes[k], {120 + 250.0 * k + 40 * wave(t, 3.8, 0.3 * k) - 60 * c, -20 + 620 * c}, 256 * (t - 130) / 3.0);
+            f.place(flakes[k], {120 + 250.0 * k + 40 * f.wave(3.8, 0.3 * k) - 60 * c, -20 + 620 * c}, 256 * t / 3.0);
             f.hide(flakes[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(fall(when))); }));
         }
     });

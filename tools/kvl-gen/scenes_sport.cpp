@@ -24,7 +24,7 @@ Picture draw_note(int ramp)
 
 }  // namespace
 
-Scene scene_baba3()
+Scene scene_baba3(const SceneSlot& slot)
 {
     enum { skin, hair, dress, pink, tights, shoes, silver, cyan, magenta, red, green, blue, yellow, blush, note };
     const ScenePalette pal = make_palette({{240, 190, 165}, {188, 150, 238}, {248, 202, 60}, {255, 60, 160},
@@ -32,7 +32,7 @@ Scene scene_baba3()
                                            {250, 72, 222}, {240, 60, 60}, {60, 222, 100}, {70, 110, 255},
                                            {255, 232, 60}, {245, 120, 150}, {222, 200, 255}},
                                           {30, 8, 44}, {46, 20, 72});
-    SceneBuilder sb(4, scene_frame_count(4), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
 
     // The dance hall: a dark violet wall and a dance floor of dark squares, in which the coloured
@@ -103,11 +103,11 @@ Scene scene_baba3()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        const double party = smooth(t, 87, 87.4);     // the last two seconds: jumping jacks
+        const double party = smooth(t, 14, 14.4);     // the last two seconds: jumping jacks
         place_scenery(f, floor_tiles);
-        f.place(disco, {400, 70}, 256 * (t - 73) / 6.0);
-        f.place(beam_a, {40, 10}, -30 + 12 * wave(t, 5.2), "lamp");
-        f.place(beam_b, {760, 10}, 30 + 12 * wave(t, 5.2, 0.5), "lamp");
+        f.place(disco, {400, 70}, 256 * t / 6.0);
+        f.place(beam_a, {40, 10}, -30 + 12 * f.wave(5.2), "lamp");
+        f.place(beam_b, {760, 10}, 30 + 12 * f.wave(5.2, 0.5), "lamp");
         for (std::size_t k = 0; k < tiles.size(); ++k) {
             f.place(tiles[k], {400 + (k - 2.5) * 122, 574}, 0);
             const int step = party > 0 ? static_cast<int>(f.frame) / 2 : static_cast<int>(f.frame);
@@ -115,35 +115,35 @@ Scene scene_baba3()
         }
 
         // Slow phase: a hip sway every 4.8 s, pointing up with one hand then the other.
-        const double sway = wave(t, 4.8);
-        const double point_b = 0.5 + 0.5 * wave(t, 9.6, 0.25);
-        const double jack = hop(t - 87, 2 * beat);
+        const double sway = f.wave(4.8);
+        const double point_b = 0.5 + 0.5 * f.wave(9.6, 0.25);
+        const double jack = hop(t - 14, 2 * beat);
         const double calm = 1 - party;
         PersonPose pose;
         pose.lean = calm * 10 * sway;
-        pose.head = calm * -8 * sway + party * 8 * wave(t, 2 * beat);
+        pose.head = calm * -8 * sway + party * 8 * f.wave(2 * beat);
         pose.ua = calm * lerp(110, 34, point_b) + party * (40 + 100 * jack);
         pose.fa = calm * lerp(10, -96, point_b) + party * 20 * jack;
         pose.ub = calm * lerp(-34, -115, point_b) - party * (40 + 100 * jack);
         pose.fb = calm * lerp(96, -10, point_b) - party * 20 * jack;
-        pose.la = calm * (6 + 10 * wave(t, 4.8, 0.25)) + party * (4 + 22 * jack);
-        pose.lb = calm * (-6 + 10 * wave(t, 4.8, 0.25)) - party * (4 + 22 * jack);
-        const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * hop(t, 2.4) - party * 40 * jack};
+        pose.la = calm * (6 + 10 * f.wave(4.8, 0.25)) + party * (4 + 22 * jack);
+        pose.lb = calm * (-6 + 10 * f.wave(4.8, 0.25)) - party * (4 + 22 * jack);
+        const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * f.hop(2.4) - party * 40 * jack};
         pose_person(f, g, hips, pose);
 
         // Notes rise from her in turn, drifting and turning; each is hidden round its restart.
         for (std::size_t k = 0; k < notes.size(); ++k) {
-            const double c = cycle((t - 73) / 6.0 + 0.5 * k);
-            const double x = (k ? 560 : 240) + 40 * wave(t, 5, 0.3 * k);
-            f.place(notes[k], {x, 420 - 380 * c}, 60 * wave(t, 4.4, 0.2 * k) + 128 * c * (k ? 1 : -1));
-            f.hide(notes[k], t < 74 || f.jump_near([k](double when) {
-                return static_cast<long>(std::floor((when - 73) / 6.0 + 0.5 * k));
+            const double c = cycle(t / 6.0 + 0.5 * k);
+            const double x = (k ? 560 : 240) + 40 * f.wave(5, 0.3 * k);
+            f.place(notes[k], {x, 420 - 380 * c}, 60 * f.wave(4.4, 0.2 * k) + 128 * c * (k ? 1 : -1));
+            f.hide(notes[k], t < 1 || f.jump_near([k](double when) {
+                return static_cast<long>(std::floor(when / 6.0 + 0.5 * k));
             }));
         }
     });
 }
 
-Scene scene_baba56()
+Scene scene_baba56(const SceneSlot& slot)
 {
     enum { skin, hair5, coral, trim, hair6, teal, stockings, shoes, court, net, ball, racket, strings, blush, post };
     const ScenePalette pal = make_palette({{238, 186, 156}, {236, 236, 242}, {246, 112, 92}, {252, 246, 226},
@@ -151,7 +151,7 @@ Scene scene_baba56()
                                            {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
                                            {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
                                           {14, 36, 28}, {150, 178, 222});
-    SceneBuilder sb(6, scene_frame_count(6), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
 
     Layers netp{{rounded_box({-150, 0}, {6, 70}, 2), mat(post)}, {rounded_box({150, 0}, {6, 70}, 2), mat(post)}};
@@ -226,12 +226,12 @@ Scene scene_baba56()
     // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
     // at the racket.
     std::vector<double> hits;
-    for (int frame : {1, 6, 11, 16, 21, 33}) hits.push_back(show_time_of_frame(6, frame, scene_frame_count(6)));
+    for (int frame : {1, 6, 11, 16, 21, 33}) hits.push_back(sb.time_of_frame(frame));
     auto swing = [&](double t, int who) {
         double s = 0;
         for (std::size_t k = 0; k < hits.size(); ++k)
             if (static_cast<int>(k % 2) == who) {
-                const double width = hits[k] > 116 ? 0.25 : 0.75;
+                const double width = hits[k] > 12 ? 0.25 : 0.75;
                 s += std::exp(-std::pow((t - hits[k]) / width, 2));
             }
         return s;
@@ -241,42 +241,43 @@ Scene scene_baba56()
         const double t = f.t;
         place_scenery(f, court_tiles);
         const double s5 = swing(t, 0), s6 = swing(t, 1);
-        const double finale = smooth(t, 116, 116.4);
-        const double cheer = smooth(t, 117.1, 117.6);
+        const double finale = smooth(t, 12, 12.4);
+        const double cheer = smooth(t, 13.1, 13.6);
 
         PersonPose a;
-        a.lean = 8 * s5 + 4 * wave(t, 3.1);
+        a.lean = 8 * s5 + 4 * f.wave(3.1);
         a.head = -6 * s5;
-        a.ua = 20 + 10 * wave(t, 3.1);
+        a.ua = 20 + 10 * f.wave(3.1);
         a.fa = -20;
         // Each swings the racket arm forward on her own side of her head, the racket pointing up
         // and out toward the net, so neither ever passes over her face.
         a.ub = -30 - 75 * s5 + cheer * -60;
         a.fb = -10 * s5 - 30 * cheer;
-        a.la = 10 + 6 * wave(t, 2.5);
-        a.lb = -10 - 6 * wave(t, 2.5);
+        a.la = 10 + 6 * f.wave(2.5);
+        a.lb = -10 - 6 * f.wave(2.5);
         a.extra = {30 + 15 * s5 - (a.lean + a.ub + a.fb)};
-        const double x5 = 175 + 30 * wave(t, 5.0, 0.1);
+        const double x5 = 175 + 30 * f.wave(5.0, 0.1);
         // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
-        // the court; cheering, both hold their rackets up.
-        const double flip = smooth(t, 116.9, 117.7);
+        // the court; cheering, both hold their rackets up. The flip's times are written to the
+        // last digit of their first timing: the racket's upright angle depends on them to the bit.
+        const double flip = smooth(t, 12.900000000000006, 13.700000000000003);
         a.lean += 256 * flip;
         a.extra[0] = lerp(a.extra[0], -(a.lean + a.ub + a.fb), cheer);
-        pose_person(f, p5, {x5, 450 - 30 * hop(t - 116, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
+        pose_person(f, p5, {x5, 450 - 30 * hop(t - 12, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
 
         PersonPose b;
-        b.lean = -8 * s6 - 4 * wave(t, 2.9);
+        b.lean = -8 * s6 - 4 * f.wave(2.9);
         b.head = 6 * s6;
         b.ua = 30 + 75 * s6 + cheer * 60;
         b.fa = 10 * s6 + 30 * cheer;
-        b.ub = -20 - 10 * wave(t, 2.9);
+        b.ub = -20 - 10 * f.wave(2.9);
         b.fb = 20;
-        b.la = 10 + 6 * wave(t, 2.7);
-        b.lb = -10 - 6 * wave(t, 2.7);
+        b.la = 10 + 6 * f.wave(2.7);
+        b.lb = -10 - 6 * f.wave(2.7);
         b.extra = {-30 - 15 * s6 - (b.lean + b.ua + b.fa)};
-        const double x6 = 625 + 30 * wave(t, 4.6, 0.6);
+        const double x6 = 625 + 30 * f.wave(4.6, 0.6);
         b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
-        pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 116.8) / 0.3, 2))}, b);
+        pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 12.8) / 0.3, 2))}, b);
 
         // The ball flies between the rackets on high arcs, then the smash sends it off the court.
         const Vec2 at5{x5 + 70, 300}, at6{x6 - 70, 300};
@@ -289,7 +290,7 @@ Scene scene_baba56()
                 ball_at = lerp(from, to, u) + Vec2{0, -190 * std::sin(pi * u)};
                 spin = 300 * (k + u);
             }
-        if (t < hits[0]) ball_at = at5 + Vec2{0, 120 * (1 - smooth(t, 104, hits[0]))};
+        if (t < hits[0]) ball_at = at5 + Vec2{0, 120 * (1 - smooth(t, 0, hits[0]))};
         if (t >= hits.back()) {
             const double u = clamp01((t - hits.back()) / 0.9);
             ball_at = lerp(at6, Vec2{-80, 120}, u);
@@ -332,7 +333,7 @@ Picture draw_wheel(int tyre, int rim)
 
 }  // namespace
 
-Scene scene_formule()
+Scene scene_formule(const SceneSlot& slot)
 {
     enum { asphalt, red, blue, tyre, rim, stripe, grass, flag, skin, yellow, glow, visor, jacket, trousers, hair };
     const ScenePalette pal = make_palette({{92, 92, 104}, {232, 30, 40}, {40, 92, 232}, {46, 46, 52},
@@ -340,7 +341,7 @@ Scene scene_formule()
                                            {236, 186, 150}, {252, 200, 30}, {238, 128, 112}, {80, 202, 242},
                                            {252, 132, 30}, {52, 52, 82}, {90, 60, 40}},
                                           {12, 12, 22}, {34, 38, 88});
-    SceneBuilder sb(9, scene_frame_count(9), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::dusk;
 
     // Evening at the circuit: the last light behind the grandstand, floodlights on the far verge
@@ -436,12 +437,12 @@ Scene scene_formule()
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
-        const double race = smooth(t, 145, 145.6);
+        const double race = smooth(t, 3, 3.6);
         place_scenery(f, circuit);
         // The dashes between the lanes stream left once the race is on; each is hidden while it
         // jumps back.
         auto lap = [&](double when, std::size_t k) {
-            return std::max(0.0, when - 145) * smooth(when, 145, 145.6) * 900 / 1100.0 + k / 2.0;
+            return std::max(0.0, when - 3) * smooth(when, 3, 3.6) * 900 / 1100.0 + k / 2.0;
         };
         for (std::size_t k = 0; k < stripes.size(); ++k) {
             f.place(stripes[k], {950 - 1100 * cycle(lap(t, k)), (blue_lane + red_lane) / 2 + 40}, 0);
@@ -449,8 +450,8 @@ Scene scene_formule()
         }
 
         // The marshal raises the flag while the cars line up, then waves it on the beat.
-        const double up = smooth(t, 142.5, 144.8);
-        const double flap = race * wave(t - 145, 2 * beat);
+        const double up = smooth(t, 0.5, 2.8);
+        const double flap = race * wave(t - 3, 2 * beat);
         PersonPose pose;
         pose.lean = -3 * up + 4 * flap;
         pose.head = -8 * up + 6 * flap;
@@ -461,12 +462,12 @@ Scene scene_formule()
         pose.la = 8;
         pose.lb = -8;
         pose.extra = {20 * up + 40 * flap};
-        pose_person(f, m, {finish_x + 40, marshal_hips - 10 * hop(t - 145, 2 * beat) * race}, pose);
+        pose_person(f, m, {finish_x + 40, marshal_hips - 10 * hop(t - 3, 2 * beat) * race}, pose);
 
-        // 142-145 s: both cars roll in and wait at the line; 145 s: off they go, out on the right,
-        // round again from the left (hidden while off screen) and the blue car takes the lead.
+        // 0-3 s: both cars roll in and wait at the line; 3 s: off they go, out on the right, round
+        // again from the left (hidden while off screen) and the blue car takes the lead.
         auto drive = [&](const Car& c, double x, double lap_time, double lane) {
-            const double y = lane + 2 * wave(t, 0.6, x * 0.01) * (1 - race);
+            const double y = lane + 2 * f.wave(0.6, x * 0.01) * (1 - race);
             f.place(c.body, {x, y}, 0, "mid");
             const Vec2 rear = f.where(c.body, "rear"), front = f.where(c.body, "front");
             const double roll = x / (2 * pi * 24 * 1.3) * 256;
@@ -477,18 +478,19 @@ Scene scene_formule()
             f.hide(c.rear, away);
             f.hide(c.front, away);
         };
-        // Each car: rolls up to the line, waits, accelerates away from rest at 145 s, and on its
-        // second lap comes in from the left, slowing to its finishing place past the line.
+        // Each car: rolls up to the line, waits, accelerates away from rest at 3 s, and on its
+        // second lap comes in from the left, slowing to its finishing place past the line at the
+        // scene's end.
         auto lap_x = [&](double t0, double start, double launch, double out, double back, double finish) {
-            if (t < 145) return curve({{142, start}, {144.5, launch}}, t);
-            if (t < t0) return launch + (out - launch) * std::pow((t - 145) / (t0 - 145), 2);
-            const double u = clamp01((t - t0) / (150 - t0));
+            if (t < 3) return curve({{0, start}, {2.5, launch}}, t);
+            if (t < t0) return launch + (out - launch) * std::pow((t - 3) / (t0 - 3), 2);
+            const double u = clamp01((t - t0) / (8 - t0));
             return back + (finish - back) * (1 - (1 - u) * (1 - u));
         };
         const double front_reach = 70 * 1.3;
-        const double red_x = lap_x(147.2, -260, finish_x - front_reach - 8, 1250, -400, 560);
-        const double blue_x = lap_x(147.4, -420, finish_x - front_reach - 8, 1250, -500, 720);
-        drive(blue_car, blue_x, 147.4, blue_lane);
-        drive(red_car, red_x, 147.2, red_lane);
+        const double red_x = lap_x(5.2, -260, finish_x - front_reach - 8, 1250, -400, 560);
+        const double blue_x = lap_x(5.4, -420, finish_x - front_reach - 8, 1250, -500, 720);
+        drive(blue_car, blue_x, 5.4, blue_lane);
+        drive(red_car, red_x, 5.2, red_lane);
     });
 }

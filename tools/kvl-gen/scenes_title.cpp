@@ -54,13 +54,13 @@ Picture draw_glow(int ramp, int star_ramp, double rx, double ry)
 
 }  // namespace
 
-Scene scene_fanclub()
+Scene scene_fanclub(const SceneSlot& slot)
 {
     enum { gold, magenta, violet, sky, pink, teal, orange, cream };
     const ScenePalette pal = make_palette({{250, 190, 40}, {220, 60, 160}, {120, 70, 200}, {70, 160, 240},
                                            {255, 120, 150}, {40, 190, 170}, {250, 120, 40}, {250, 240, 210}},
                                           {36, 12, 60});
-    SceneBuilder sb(0, 59, pal);
+    SceneBuilder sb(slot, pal);
 
     sb.picture("starbig", draw_star(sky, 34));
     sb.picture("star", draw_star(pink, 20));
@@ -101,10 +101,10 @@ Scene scene_fanclub()
         const double t = f.t;
         // The glow and the stars are there from the first moment, so the show's fade from black
         // brings up a picture; the glow barely drifts.
-        f.place(glow, {400 + 5 * wave(t, 12), 335 + 4 * wave(t, 9, 0.25)}, 0);
+        f.place(glow, {400 + 5 * f.wave(12), 335 + 4 * f.wave(9, 0.25)}, 0);
         for (std::size_t k = 0; k < sparkle_slots.size(); ++k) {
             const Sparkle& s = sparkles[k];
-            const Vec2 drift{12 * wave(t, 9, s.phase), 10 * wave(t, 7, s.phase + 0.25)};
+            const Vec2 drift{12 * f.wave(9, s.phase), 10 * f.wave(7, s.phase + 0.25)};
             f.place(sparkle_slots[k], s.at + drift, s.spin * 256 * t / 8.0);
             // Once the fade is over they twinkle off now and then.
             const bool on = t < 2.5 || (static_cast<int>(f.frame) + static_cast<int>(k)) % 7 != 0;
@@ -123,9 +123,9 @@ Scene scene_fanclub()
             const double dir = k % 2 ? 1 : -1;
             const bool early = t < leave;
             if (early)
-                f.place(confetti[k], {drift_from[k].x + 25 * wave(t, 7, 0.3 * k), drift_from[k].y + speed * t}, dir * 256 * t / 6);
+                f.place(confetti[k], {drift_from[k].x + 25 * f.wave(7, 0.3 * k), drift_from[k].y + speed * t}, dir * 256 * t / 6);
             else
-                f.place(confetti[k], {110 + 150.0 * k + 40 * wave(t, 3, 0.2 * k), -30 + (t - start) * 95}, dir * 256 * (t - start) / 2.5);
+                f.place(confetti[k], {110 + 150.0 * k + 40 * f.wave(3, 0.2 * k), -30 + (t - start) * 95}, dir * 256 * (t - start) / 2.5);
             const bool jump = f.jump_near([&](double u) { return u < leave ? 0L : 1L; });
             f.hide(confetti[k], jump || (!early && t < start));
         }
@@ -146,7 +146,7 @@ Scene scene_fanclub()
             f.place(letters[k], at, turn, "base");
         }
         const double rise = smooth(t, 11, 13.5);
-        f.place(subtitle, {400 + 8 * wave(t, 4, 0.0), lerp(680, 430, rise)}, 6 * wave(t, 4, 0.25) * rise);
+        f.place(subtitle, {400 + 8 * f.wave(4, 0.0), lerp(680, 430, rise)}, 6 * f.wave(4, 0.25) * rise);
         f.hide(subtitle, t < 10.5);
     });
 }
@@ -187,7 +187,7 @@ Picture draw_drape(int velvet, int gold, bool left, double half_w, double half_h
 
 }  // namespace
 
-Scene scene_konec()
+Scene scene_konec(const SceneSlot& slot)
 {
     enum { velvet, gold, skin, hair, dress, trim, stockings, shoes, blush, rose, leaf, spot, paper, wood };
     const ScenePalette pal = make_palette({{178, 20, 42}, {242, 192, 62}, {240, 192, 160}, {228, 228, 236},
@@ -195,7 +195,7 @@ Scene scene_konec()
                                            {240, 124, 130}, {236, 50, 90}, {60, 160, 70}, {255, 244, 190},
                                            {246, 236, 210}, {168, 102, 58}},
                                           {40, 6, 20}, {58, 20, 36});
-    SceneBuilder sb(10, scene_frame_count(10), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::stage;
 
     // The stage: boards from the back wall to the front edge, a pool of light in the middle, and
@@ -271,11 +271,11 @@ Scene scene_konec()
     sb.picture("theend", picture_of({{text_shape("the end", {0, 0}, 5.5, 2.8), sub}}));
     const int subtitle = sb.object("theend");
 
-    // 150-153 s: the curtain opens; 160.5-162.5 s: it closes again, and the stage fades out
-    // behind it with the caption written on it.
-    constexpr double opened = 153, closing = 160.5, closed = 162.5;
-    sb.staging().covers = {{{drape_l, drape_r}, {subtitle}, edge, {{150, 150}, {closed, 164}}}};
-    sb.staging().captions = {{subtitle, 159}};
+    // 0-3 s: the curtain opens; 10.5-12.5 s: it closes again, and the stage fades out behind it
+    // with the caption written on it.
+    constexpr double opened = 3, closing = 10.5, closed = 12.5;
+    sb.staging().covers = {{{drape_l, drape_r}, {subtitle}, edge, {{0, 0}, {closed, 14}}}};
+    sb.staging().captions = {{subtitle, 9}};
     const Picture& leg = sb.picture("leg");
     const double hips_y = 505 - (leg.point("foot").y - leg.point("hip").y);
     sb.staging().solids = {{{g.la, g.lb, g.torso, g.ua, g.fa, g.head, g.ub, g.fb}, g.la, leg.point("foot")}};
@@ -283,7 +283,7 @@ Scene scene_konec()
     return sb.build([&](Frame& f) {
         const double t = f.t;
         place_scenery(f, stage);
-        const double open = smooth(t, 150, opened) - smooth(t, closing, closed);
+        const double open = smooth(t, 0, opened) - smooth(t, closing, closed);
         // Closed, the halves meet and overlap in the middle; open, a strip of each stays in view.
         const double left_x = lerp(drape_w - 5, 70 - drape_w, open), right_x = lerp(frame_width - drape_w + 5, frame_width - 70 + drape_w, open);
         f.place(drape_l, {left_x, 0}, 0, "top");
@@ -293,58 +293,58 @@ Scene scene_konec()
         const bool hidden_stage = t >= closed;
         auto covered = [&](double x, double half) { return x + half < left_x + drape_w - 10 || x - half > right_x - drape_w + 10; };
 
-        // The letters drop in one by one from 153.2 s, turning, land with a bounce and from 158 s
-        // hop on the beat one after another. Upright they cost the show a plain copy each.
+        // The letters drop in one by one from 3.2 s, turning, land with a bounce and from 8 s hop
+        // on the beat one after another. Upright they cost the show a plain copy each.
         for (std::size_t k = 0; k < letters.size(); ++k) {
-            const double land = 154.2 + 0.7 * k;
+            const double land = 4.2 + 0.7 * k;
             const double drop = smooth(t, land - 1.0, land);
             const double settle = std::exp(-3.0 * std::max(0.0, t - land)) * std::sin(6 * pi * std::max(0.0, t - land));
             const Vec2 home{400 + (k - 2.0) * 86, 185};
-            const double hop_up = 10 * hop(t - 158, 2 * beat, 0.1 * k) * smooth(t, 158, 159);
+            const double hop_up = 10 * hop(t - 8, 2 * beat, 0.1 * k) * smooth(t, 8, 9);
             const Vec2 at{home.x, lerp(-120, home.y, drop) - 24 * settle * (t > land) - hop_up};
             const double turn = (k % 2 ? 128 : -128) * (1 - drop);
             f.place(letters[k], at, turn, "base");
             f.hide(letters[k], t < land - 1.1 || hidden_stage || (t > closing && covered(home.x, 44)));
         }
         // "the end" pops up under the title once she holds the flowers, and stays on the curtain.
-        const double pop = std::exp(-4.0 * std::max(0.0, t - 159)) * std::cos(5 * pi * std::max(0.0, t - 159));
+        const double pop = std::exp(-4.0 * std::max(0.0, t - 9)) * std::cos(5 * pi * std::max(0.0, t - 9));
         f.place(subtitle, {400, 222 - 14 * pop}, 0);
-        f.hide(subtitle, t < 159);
+        f.hide(subtitle, t < 9);
 
-        // The grandma walks in from the wings, waves, is thrown flowers at 158 s and bows twice;
+        // The grandma walks in from the wings, waves, is thrown flowers at 8 s and bows twice;
         // her feet stay on the boards.
-        const double walk_in = smooth(t, 153, 156.5);
-        const double catch_at = smooth(t, 158.2, 158.8);
-        const double bow = hop(t - 159, 2.0) * smooth(t, 159, 159.5);
+        const double walk_in = smooth(t, 3, 6.5);
+        const double catch_at = smooth(t, 8.2, 8.8);
+        const double bow = hop(t - 9, 2.0) * smooth(t, 9, 9.5);
         PersonPose pose;
-        const double step = std::sin(2 * pi * (t - 153) / 1.2) * (1 - smooth(t, 156, 156.6)) * (t > 153);
+        const double step = std::sin(2 * pi * (t - 3) / 1.2) * (1 - smooth(t, 6, 6.6)) * (t > 3);
         pose.lean = 4 * step + 16 * bow;
-        pose.head = 4 * wave(t, 2.4) + 14 * bow;
+        pose.head = 4 * f.wave(2.4) + 14 * bow;
         pose.la = 12 * step;
         pose.lb = -12 * step;
-        pose.ua = 30 + 30 * bow + (1 - catch_at) * smooth(t, 156.4, 157) * (60 + 20 * wave(t - 156.4, 2 * beat));
-        pose.fa = -10 + (1 - catch_at) * smooth(t, 156.4, 157) * 20;
+        pose.ua = 30 + 30 * bow + (1 - catch_at) * smooth(t, 6.4, 7) * (60 + 20 * wave(t - 6.4, 2 * beat));
+        pose.fa = -10 + (1 - catch_at) * smooth(t, 6.4, 7) * 20;
         pose.ub = -20 - 48 * catch_at + 24 * bow;
         pose.fb = -30 * catch_at;
         const Vec2 hips{lerp(880, 400, walk_in), hips_y - 3 * std::fabs(step)};
         pose_person(f, g, hips, pose);
         for (int slot : {g.la, g.lb, g.torso, g.ua, g.fa, g.head, g.ub, g.fb}) f.hide(slot, hidden_stage);
-        // The flowers fly up from the audience, turning, and from 158.8 s she holds them up.
-        const double fly = smooth(t, 157.0, 158.8);
+        // The flowers fly up from the audience, turning, and from 8.8 s she holds them up.
+        const double fly = smooth(t, 7.0, 8.8);
         const Vec2 at = lerp(Vec2{180, 660}, f.where(g.fb, "hand"), fly) + Vec2{0, -160 * std::sin(pi * fly)};
         f.place(flowers, at, lerp(-400, -20, fly), "stems");
-        f.hide(flowers, t < 156.9 || hidden_stage);
+        f.hide(flowers, t < 6.9 || hidden_stage);
     });
 }
 
-Scene scene_roruve()
+Scene scene_roruve(const SceneSlot& slot)
 {
     enum { skin, hair, dress, shawl, stockings, shoes, moon, gold, ice, cloud, rod, blush };
     const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
                                            {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
                                            {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150}},
                                           {8, 10, 40}, {14, 18, 52});
-    SceneBuilder sb(11, scene_frame_count(11), pal);
+    SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::night;
 
     // Night over the hills: a faint glow along the horizon, dark hills and a village with its
@@ -424,33 +424,33 @@ Scene scene_roruve()
         const double t = f.t;
         place_scenery(f, night_land);
         for (std::size_t k = 0; k < stars.size(); ++k) {
-            f.place(stars[k], spots[k], 40 * wave(t, 5, 0.2 * k));
+            f.place(stars[k], spots[k], 40 * f.wave(5, 0.2 * k));
             f.hide(stars[k], (static_cast<int>(f.frame) + 3 * static_cast<int>(k)) % 9 == 0);
         }
-        const double streak = smooth(t, 166, 167.3);
+        const double streak = smooth(t, 2, 3.3);
         f.place(shoot, lerp(Vec2{-60, 40}, Vec2{900, 260}, streak), 12);
-        f.hide(shoot, t < 165.9 || t > 167.4);
-        f.place(cloud_a, {160 + 10 * (t - 164), 470}, 0);
-        f.place(cloud_b, {650 - 12 * (t - 164), 500}, 0);
+        f.hide(shoot, t < 1.9 || t > 3.4);
+        f.place(cloud_a, {160 + 10 * t, 470}, 0);
+        f.place(cloud_b, {650 - 12 * t, 500}, 0);
 
-        // The moon rocks like a cradle; she sits in it fishing, lifts her catch at 167 s and waves
-        // goodbye with her free hand from 168 s.
-        const double rock = 7 * wave(t, 4.0);
+        // The moon rocks like a cradle; she sits in it fishing, lifts her catch at 3 s and waves
+        // goodbye with her free hand from 4 s.
+        const double rock = 7 * f.wave(4.0);
         f.place(moon_slot, {400, 330}, rock, "centre");
-        const double lift = smooth(t, 166.8, 167.8);
-        const double bye = smooth(t, 167.9, 168.3);
+        const double lift = smooth(t, 2.8, 3.8);
+        const double bye = smooth(t, 3.9, 4.3);
         PersonPose pose;
         pose.lean = rock;
-        pose.head = 5 * wave(t, 3) - 8 * lift;
-        pose.ub = -40 - 40 * lift + 6 * wave(t, 2.2);
+        pose.head = 5 * f.wave(3) - 8 * lift;
+        pose.ub = -40 - 40 * lift + 6 * f.wave(2.2);
         pose.fb = -30 - 20 * lift;
-        pose.ua = 20 + bye * (100 + 25 * wave(t - 168, 2 * beat));
-        pose.fa = -10 + bye * 30 * hop(t - 168, 2 * beat);
-        pose.la = -30 + 16 * wave(t, 2.6);
-        pose.lb = 30 + 16 * wave(t, 2.6, 0.4);
-        const double rod_abs = 52 - 22 * lift + 4 * wave(t, 2.2);
+        pose.ua = 20 + bye * (100 + 25 * wave(t - 4, 2 * beat));
+        pose.fa = -10 + bye * 30 * hop(t - 4, 2 * beat);
+        pose.la = -30 + 16 * f.wave(2.6);
+        pose.lb = 30 + 16 * f.wave(2.6, 0.4);
+        const double rod_abs = 52 - 22 * lift + 4 * f.wave(2.2);
         const double arm_b = pose.lean + pose.ub + pose.fb;
-        pose.extra = {rod_abs - arm_b, -rod_abs - 6 * wave(t, 1.8) * (1 - lift)};
+        pose.extra = {rod_abs - arm_b, -rod_abs - 6 * f.wave(1.8) * (1 - lift)};
         pose_person(f, g, f.where(moon_slot, "seat") + Vec2{0, -6}, pose);
     });
 }

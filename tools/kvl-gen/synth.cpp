@@ -1,6 +1,7 @@
-// synth.cpp -- the soundtrack: a 120 bpm arrangement in twelve sections that change with the
-// scenes, played by small synthesised instruments, mixed, normalised to -14 LUFS, limited below
-// -1 dBFS and encoded as MP3.
+// synth.cpp -- the soundtrack: a 120 bpm arrangement of one section per scene of show_table(),
+// each changing with its scene and of the character the table gives it, played by small
+// synthesised instruments, mixed, normalised to -14 LUFS, limited below -1 dBFS and encoded as
+// MP3.
 #include "synth.h"
 
 #include <algorithm>
@@ -15,13 +16,14 @@
 #include "loudness.h"
 #include "mp3.h"
 #include "output.h"
+#include "show_table.h"
 
 namespace {
 
 constexpr int rate = 44100;
 constexpr double beat_s = 0.5;                 // 120 beats a minute
-constexpr double length_s = 170.0;
-constexpr long total = static_cast<long>(length_s * rate);
+// The soundtrack lasts as long as the show's scenes together.
+const long total = static_cast<long>(show_table_length(show_table()) * rate);
 constexpr double two_pi = 6.283185307179586;
 // The encoder's low-pass takes about a quarter of a unit off the loudness, so the mix aims that
 // much higher to measure -14 LUFS as an MP3.
@@ -331,14 +333,28 @@ int bass_note(const Chord& c, char step)
 
 // ---- The arrangement ----
 
+// One scene's section: its show times and the character the table gives it. A section that is
+// not the finale goes quiet from the start of its scene's fade out, the drums and bass there and
+// the lead a beat before; the finale plays on under the soundtrack's own fade at the end.
 struct Section {
     double start, end;
-    const char* chords;      // one chord a bar (two seconds)
-    int drums, bass, harmony, lead;
-    bool sharp_f;            // the scale has F sharp instead of F
-    double lead_level;
-    std::uint32_t seed;
+    double quiet;            // show time from which the drums and bass rest; end when they play to the end
+    SceneMusic music;
 };
+
+std::vector<Section> show_sections()
+{
+    std::vector<Section> out;
+    for (const SceneSlot& slot : show_table_slots(show_table())) {
+        const SceneEntry& e = show_table()[slot.index];
+        Section sec{slot.start, slot.start + e.length, slot.start + e.length, e.music};
+        if (e.music.kind != SectionKind::finale)
+            for (const SceneFade& f : e.fades)
+                if (!f.fade_in) sec.quiet = std::min(sec.quiet, slot.start + f.from);
+        out.push_back(sec);
+    }
+    return out;
+}
 
 // Drum patterns: sixteen sixteenth-note steps a bar; kick, snare, hat ('x' closed, 'o' open).
 struct DrumPattern {
@@ -358,21 +374,6 @@ const DrumPattern drum_patterns[] = {
 const char* const bass_patterns[] = {
     "................", "r.......r.......", "r.or.or.r.or.o.r", "r...f...r...f...",
     "rorororororororo", "rrrrrrrrrrrrrrrr", "r...r...f...o...",
-};
-
-const Section sections[] = {
-    {0, 19, "Am F C G Am F C G Am F", 1, 1, 0, 1, false, 0.9, 11},
-    {19, 33, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23},
-    {33, 55, "Am F C G Am F C E Am F C G", 1, 6, 3, 1, false, 1.0, 37},
-    {55, 73, "Dm7 G7 Cmaj7 Am7 Dm7 G7 Cmaj7 Am7 Dm7", 3, 1, 0, 3, false, 0.85, 41},
-    {73, 89, "Am7 D7 Am7 D7 Fmaj7 G Am7 Am7", 4, 4, 1, 2, true, 0.8, 53},
-    {89, 104, "G D Em C G D Em C", 5, 3, 2, 2, true, 0.8, 67},
-    {104, 118, "C G Am F C G Am", 1, 2, 1, 4, false, 0.8, 71},
-    {118, 130, "Fmaj7 Em7 Dm7 Cmaj7 Fmaj7 Em7", 6, 1, 3, 3, false, 0.85, 83},
-    {130, 142, "Am F C G Am F", 5, 6, 2, 3, false, 0.9, 97},
-    {142, 150, "Em C D B7", 7, 5, 2, 2, true, 0.75, 101},
-    {150, 164, "Am F C G Am F E", 1, 6, 3, 1, false, 1.0, 113},
-    {164, 170, "F G A", 0, 1, 0, 5, false, 0.8, 127},
 };
 
 // The main theme over "Am F C G Am F C E": (beat, length in beats, note).
@@ -424,7 +425,7 @@ bool chord_tone(const Chord& c, int midi)
 std::vector<Note> make_melody(const std::vector<Chord>& chords, const Section& sec, int bars)
 {
     std::vector<Note> out;
-    Noise rnd(sec.seed);
+    Noise rnd(sec.music.seed);
     int pitch = 72 + chords[0].root % 12;
     while (pitch > 79) pitch -= 12;
     int rhythm = 0;
@@ -440,11 +441,11 @@ std::vector<Note> make_melody(const std::vector<Chord>& chords, const Section& s
             int cand = pitch;
             for (int moved = 0; moved != step;) {
                 cand += step > 0 ? 1 : -1;
-                if (in_scale(cand, sec.sharp_f)) moved += step > 0 ? 1 : -1;
+                if (in_scale(cand, sec.music.sharp_f)) moved += step > 0 ? 1 : -1;
             }
             if (strong || k + 1 == r.size())
                 for (int d = 0; d < 6 && !chord_tone(c, cand); ++d) cand += (d % 2 ? -d : d);
-            if (!in_scale(cand, sec.sharp_f) && !chord_tone(c, cand)) cand = pitch;
+            if (!in_scale(cand, sec.music.sharp_f) && !chord_tone(c, cand)) cand = pitch;
             pitch = cand;
             out.push_back({bar * 4 + r[k].first / 4.0, r[k].second / 4.0 * 0.92, pitch});
         }
@@ -458,98 +459,100 @@ struct Buses {
     Bus dry, wet, lead;
 };
 
-void render_section(Buses& b, int index)
+void render_section(Buses& b, const Section& sec)
 {
-    const Section& sec = sections[index];
-    const std::vector<Chord> chords = parse_chords(sec.chords);
+    const SceneMusic& music = sec.music;
+    const std::vector<Chord> chords = parse_chords(music.chords);
     const long start = at_time(sec.start), end = at_time(sec.end);
     const long step = at_time(beat_s / 4);
     const int bars = static_cast<int>(std::ceil((sec.end - sec.start) / (4 * beat_s) - 1e-9));
-    const bool intro = index == 0, finale = index == 11;
+    const bool intro = music.kind == SectionKind::opening, finale = music.kind == SectionKind::finale;
     auto time_of = [&](double beats) { return sec.start + beats * beat_s; };
     auto before_end = [&](long s) { return s < end; };
 
-    if (index > 0 && !finale) crash(b.dry, start, 0.22);
+    if (music.kind == SectionKind::plain) crash(b.dry, start, 0.22);
 
     for (int bar = 0; bar < bars; ++bar) {
         const Chord& chord = chords[bar % chords.size()];
         const long bar_start = start + bar * 16 * step;
         const double bar_time = time_of(bar * 4);
-        // The opening builds: pads alone, hats from 5 s, the full groove at 11 s.
-        const double build = intro ? std::clamp(bar_time / 8.0, 0.15, 1.0) : 1.0;
-        const bool grooving = !intro || bar_time >= 11.0;
+        // The opening builds: pads alone, growing over its first 8 s, hats from 6 s before its
+        // groove, then the full groove.
+        const double into = bar_time - sec.start;
+        const double build = intro ? std::clamp(into / 8.0, 0.15, 1.0) : 1.0;
+        const bool grooving = !intro || into >= music.groove;
 
         // Drums; the last steps of every section roll on the snare into the next one.
-        const DrumPattern& dp = drum_patterns[sec.drums];
+        const DrumPattern& dp = drum_patterns[music.drums];
         for (int k = 0; k < 16; ++k) {
             const long s = bar_start + k * step;
             if (!before_end(s)) break;
             const double t = static_cast<double>(s) / rate;
             const bool roll_zone = !finale && static_cast<double>(end - s) <= 4 * step + 1;
-            if (index == 10 && t >= 162.0) continue;   // the stage empties as the picture fades
+            if (t >= sec.quiet) continue;   // the stage empties as the picture fades
             if (grooving && dp.kick[k] == 'x') kick(b.dry, s, 1.0);
-            if (grooving && dp.snare[k] == 'x' && !roll_zone) snare(b.dry, s, sec.drums == 3 ? 0.5 : 0.8);
-            if (roll_zone && (grooving || t > 17.0)) snare(b.dry, s, 0.35 + 0.12 * (4 - (end - s) / step));
-            if (intro && t >= 5.0 && t < 11.0 && k % 2 == 0) hat(b.dry, s, 0.08 + 0.05 * (t - 5.0) / 6.0, false);
+            if (grooving && dp.snare[k] == 'x' && !roll_zone) snare(b.dry, s, music.drums == 3 ? 0.5 : 0.8);
+            if (roll_zone) snare(b.dry, s, 0.35 + 0.12 * (4 - (end - s) / step));
+            const double hats_from = sec.start + music.groove - 6.0, groove_at = sec.start + music.groove;
+            if (intro && t >= hats_from && t < groove_at && k % 2 == 0) hat(b.dry, s, 0.08 + 0.05 * (t - hats_from) / 6.0, false);
             if (grooving && dp.hat[k] != '.') hat(b.dry, s, dp.hat[k] == 'o' ? 0.22 : (k % 4 == 0 ? 0.2 : 0.13), dp.hat[k] == 'o');
         }
 
         // Bass.
-        const char* bp = bass_patterns[grooving ? sec.bass : 0];
+        const char* bp = bass_patterns[grooving ? music.bass : 0];
         for (int k = 0; k < 16; ++k) {
             if (bp[k] == '.') continue;
             int len = 1;
             while (k + len < 16 && bp[k + len] == '.' && len < 4) ++len;
             const long s = bar_start + k * step;
             if (!before_end(s)) break;
-            if (index == 10 && s >= at_time(162.0)) continue;
+            if (sec.quiet < sec.end && s >= at_time(sec.quiet)) continue;
             bass(b.dry, s, len * beat_s / 4 * 0.85, bass_note(chord, bp[k]), k % 4 == 0 ? 0.95 : 0.75);
         }
 
         // Harmony: held pads, off-beat stabs or running arpeggios.
         const std::vector<int> notes = voicing(chord);
         const double bar_len = std::min(4 * beat_s, (end - bar_start) / static_cast<double>(rate));
-        if (sec.harmony == 0 || sec.harmony == 3 || finale) {
+        if (music.harmony == 0 || music.harmony == 3 || finale) {
             const double cutoff = intro ? 500 + 1300 * build : 1500;
             for (int m : notes) pad(b.wet, bar_start, bar_len - 0.02, m, 0.16 * build, cutoff);
         }
-        if (sec.harmony == 1)
+        if (music.harmony == 1)
             for (int k = 2; k < 16; k += 4) {
                 const long s = bar_start + k * step;
                 if (!before_end(s)) break;
                 for (std::size_t n = 0; n < notes.size(); ++n)
                     pluck(b.wet, s, beat_s * 0.3, notes[n], 0.12, -0.3 + 0.3 * n);
             }
-        if (sec.harmony == 2 || sec.harmony == 3)
+        if (music.harmony == 2 || music.harmony == 3)
             for (int k = 0; k < 16; ++k) {
                 const long s = bar_start + k * step;
                 if (!before_end(s)) break;
                 const int up = k % 8 < 4 ? k % 4 : 3 - k % 4;
                 const int m = notes[up % notes.size()] + 12 * (up / static_cast<int>(notes.size()));
-                pluck(b.wet, s, beat_s * 0.2, m + 12, sec.harmony == 3 ? 0.06 : 0.09, k % 2 ? 0.4 : -0.4);
+                pluck(b.wet, s, beat_s * 0.2, m + 12, music.harmony == 3 ? 0.06 : 0.09, k % 2 ? 0.4 : -0.4);
             }
     }
 
     // Lead.
     std::vector<Note> tune;
-    if (sec.lead == 1) {
+    if (music.lead == 1) {
         for (int rep = 0; rep * 32 < bars * 4; ++rep)
             for (const Note& n : theme) tune.push_back({n.beat + rep * 32, n.length * 0.95, n.midi});
         if (intro)
-            for (Note& n : tune) n.beat += 22;   // the theme arrives with the groove at 11 s
-    } else if (sec.lead == 5) {
+            for (Note& n : tune) n.beat += music.groove / beat_s;   // the theme arrives with the groove
+    } else if (music.lead == 5) {
         tune.assign(std::begin(farewell), std::end(farewell));
-    } else if (sec.lead >= 2) {
+    } else if (music.lead >= 2) {
         tune = make_melody(chords, sec, bars);
     }
     for (const Note& n : tune) {
         const long s = at_time(time_of(n.beat));
-        if (s >= end || (intro && time_of(n.beat) >= 19.0)) continue;
-        if (index == 10 && time_of(n.beat) >= 161.5) continue;
+        if (s >= end || (sec.quiet < sec.end && time_of(n.beat) >= sec.quiet - beat_s)) continue;
         const double len = std::min(n.length * beat_s, (end - s) / static_cast<double>(rate));
-        if (sec.lead == 3 || sec.lead == 5) bell(b.wet, s, len, n.midi + 12, 0.22 * sec.lead_level, n.midi % 2 ? 0.3 : -0.3);
-        else if (sec.lead == 4) lead(b.lead, s, len, n.midi, 0.2 * sec.lead_level, (static_cast<int>(n.beat) / 4) % 2 ? 0.55 : -0.55);
-        else lead(b.lead, s, len, n.midi, 0.2 * sec.lead_level, 0.0);
+        if (music.lead == 3 || music.lead == 5) bell(b.wet, s, len, n.midi + 12, 0.22 * music.lead_level, n.midi % 2 ? 0.3 : -0.3);
+        else if (music.lead == 4) lead(b.lead, s, len, n.midi, 0.2 * music.lead_level, (static_cast<int>(n.beat) / 4) % 2 ? 0.55 : -0.55);
+        else lead(b.lead, s, len, n.midi, 0.2 * music.lead_level, 0.0);
     }
 }
 
@@ -621,9 +624,10 @@ bool write_soundtrack(const std::string& path, bool progress_on_terminal, std::s
 {
     report(progress_on_terminal, 0, "composing");
     Buses b;
-    const int count = static_cast<int>(sizeof sections / sizeof sections[0]);
+    const std::vector<Section> sections = show_sections();
+    const int count = static_cast<int>(sections.size());
     for (int i = 0; i < count; ++i) {
-        render_section(b, i);
+        render_section(b, sections[i]);
         report(progress_on_terminal, 5 + 45 * (i + 1) / count, "synthesising");
     }
     ping_pong(b.lead, 0.3, 0.35);
@@ -639,9 +643,11 @@ bool write_soundtrack(const std::string& path, bool progress_on_terminal, std::s
     // The mix goes into the dry bus's memory, which becomes the master.
     std::vector<float>& left = b.dry.l;
     std::vector<float>& right = b.dry.r;
-    const long fade_from = at_time(167.6), fade_to = at_time(169.85);
+    // The opening swells out of silence; the end fades away over the last 2.4 s, silent for the
+    // last 0.15 s.
+    const double length = show_table_length(show_table());
+    const long fade_from = at_time(length - 2.4), fade_to = at_time(length - 0.15);
     for (long i = 0; i < total; ++i) {
-        // The opening swells out of silence; the end fades away before 170 s.
         const double t = static_cast<double>(i) / rate;
         double g = std::min(1.0, 0.2 + 0.8 * t / 4.0) * std::min(1.0, t / 0.05);
         if (i >= fade_from) g *= std::max(0.0, static_cast<double>(fade_to - i) / (fade_to - fade_from));

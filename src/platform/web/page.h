@@ -20,7 +20,8 @@ void page_video_mode(int width, int height, int fullscreen);
 // Puts width x height pixels of 4 bytes (red, green, blue, 255) on the canvas.
 void page_present(const std::uint8_t* rgba, int width, int height);
 
-// Waits until the browser's next animation frame. The program is suspended meanwhile.
+// Waits until the browser's next animation frame. The program is suspended meanwhile. Returns at
+// once when the page runs the passes from its own animation frames.
 void page_next_frame();
 
 // The page's title, and its icon from width x height pixels of 4 bytes (alpha included).

@@ -28,6 +28,9 @@ mergeInto(LibraryManager.library, {
 
   page_next_frame__sig: 'v',
   page_next_frame: function() {
+    // A page that runs the passes from its own frames (Module.page.drivesFrames) has no frame to
+    // wait for: the pass returns at once, and the browser shows what it presented last.
+    if (Module['page'].drivesFrames) return;
     return Asyncify.handleSleep(function(wakeUp) {
       requestAnimationFrame(function() { wakeUp(); });
     });
