@@ -144,7 +144,10 @@ echo "ok: kvl-pack build over the package: the changed animation shows at the sa
 printf 'not a package' >broken.tmp
 mv broken.tmp show/kvl.dat
 end=$((SECONDS + 20))
-until grep -q "Can't open kvl.dat (.*)! Showing the last package that loaded." "$WORK/err.txt"; do
+# The reload checks the package as kvl-pack check does: each problem on a line of its own, then
+# what kvl-play does about it.
+until grep -q "^kvl-play: kvl.dat: not a package file: .*" "$WORK/err.txt" &&
+      grep -q "^kvl-play: Showing the last package that loaded.$" "$WORK/err.txt"; do
     [ $SECONDS -le $end ] || fail "a package that does not load was not reported: $(cat "$WORK/err.txt")"
     sleep 0.05
 done
