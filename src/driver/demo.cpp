@@ -18,7 +18,6 @@ constexpr const char* music_file = "kvl.mp3";
 
 // The live show's state; one instance for the process.
 ShowState g_show;
-bool      g_show_loaded = false;   // its package is loaded: its running order is there
 
 // Start-up up to the first pass: the show opened as it plays live, the question, the display.
 int start_show(ShowError* error)
@@ -29,7 +28,6 @@ int start_show(ShowError* error)
     settings.live = true;
     if (!show_open(&g_show, settings, error))
         return 0;
-    g_show_loaded = true;
     DisplaySettings display;
     display.fullscreen = platform_ask_yes_no("Fullscreen?\n", "Fullscreen") == platform_answer_yes ? 1 : 0;
     return show_open_display(&g_show, display, error);
@@ -51,11 +49,6 @@ void play_show()
 }
 
 }  // namespace
-
-const ShowState* demo_show()
-{
-    return g_show_loaded ? &g_show : nullptr;
-}
 
 int demo_main(int, char**)
 {

@@ -2,11 +2,5 @@
 // show to its end and closes it (the core it runs is show/show.h).
 #pragma once
 
-struct ShowState;
-
 // The program's entry. Takes no options; returns 0 on every path.
 int demo_main(int argc, char** argv);
-
-// The show demo_main plays, once it has loaded its package (its running order and animations);
-// null before. For the page's entries, which read its running order while it plays.
-const ShowState* demo_show();
