@@ -3,6 +3,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "figure_export.h"
+#include "figure_text.h"
 #include "media.h"
 #include "output.h"
 #include "output_folder.h"
@@ -55,8 +57,25 @@ bool export_show(const std::string& dir, const std::vector<Scene>& scenes, bool 
     std::vector<PackFile> entries, files;
     std::string error;
     OutputFolder folder;
-    if (!package_files(scenes, &entries, &error) || !show_folder_from_package(entries, &files, &error) ||
-        !output_folder_open(&folder, dir, &error)) {
+    if (!package_files(scenes, &entries, &error) || !show_folder_from_package(entries, &files, &error)) {
+        tool_note(error);
+        return false;
+    }
+    // Each scene as a figure text rather than a key per piece and frame: the same .ani once built.
+    const RunningOrder order = show_table_order(show_table());
+    for (const Scene& scene : scenes) {
+        std::string text;
+        if (!scene_figure_text(scene, order, &text, &error)) {
+            tool_note(error);
+            return false;
+        }
+        for (PackFile& f : files)
+            if (f.name == scene.name + ".json") {
+                f.name = scene.name + figure_text_ext;
+                f.data.assign(text.begin(), text.end());
+            }
+    }
+    if (!output_folder_open(&folder, dir, &error)) {
         tool_note(error);
         return false;
     }
