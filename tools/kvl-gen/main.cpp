@@ -8,7 +8,7 @@
 #include "output_folder.h"
 #include "package/pack.h"
 #include "show_folder.h"
-#include "synth.h"
+#include "sound/synth.h"
 #include "tool_args.h"
 #include "tool_message.h"
 

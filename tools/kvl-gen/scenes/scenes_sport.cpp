@@ -1,12 +1,12 @@
 // scenes_sport.cpp -- the lively scenes: the disco, the tennis match, the motor race.
 #include <cmath>
 
-#include "font.h"
+#include "painting/font.h"
 #include "media.h"
-#include "motion.h"
-#include "parts.h"
-#include "scenery.h"
-#include "scenes.h"
+#include "rigging/motion.h"
+#include "rigging/parts.h"
+#include "painting/scenery.h"
+#include "scenes/shared.h"
 
 namespace {
 

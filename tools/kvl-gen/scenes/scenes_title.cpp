@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "font.h"
-#include "motion.h"
-#include "parts.h"
+#include "painting/font.h"
+#include "rigging/motion.h"
+#include "rigging/parts.h"
 #include "media.h"
-#include "scenery.h"
-#include "scenes.h"
+#include "painting/scenery.h"
+#include "scenes/shared.h"
 
 Picture draw_letter(char c, double pitch, double radius, const Material& m)
 {

@@ -1,7 +1,7 @@
 // scenes.h -- what the scene sources share. Each scene's build function is declared beside its
 // line of the show's table (show_table.cpp).
 #pragma once
-#include "scene.h"
+#include "rigging/scene.h"
 
 // Shared by the scene files: a letter picture with its "base" point at the middle of its
 // baseline, so letters of one word line up.

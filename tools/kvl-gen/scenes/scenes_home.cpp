@@ -1,12 +1,12 @@
 // scenes_home.cpp -- the indoor scenes: the baker's buns, knitting by the fire, the nut spread.
 #include <cmath>
 
-#include "font.h"
-#include "motion.h"
-#include "parts.h"
+#include "painting/font.h"
+#include "rigging/motion.h"
+#include "rigging/parts.h"
 #include "media.h"
-#include "scenery.h"
-#include "scenes.h"
+#include "painting/scenery.h"
+#include "scenes/shared.h"
 
 namespace {
 

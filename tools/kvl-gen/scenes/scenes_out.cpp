@@ -1,12 +1,12 @@
 // scenes_out.cpp -- the outdoor grandma scenes: the park, the bicycle ride, the ski slope.
 #include <cmath>
 
-#include "font.h"
+#include "painting/font.h"
 #include "media.h"
-#include "motion.h"
-#include "parts.h"
-#include "scenery.h"
-#include "scenes.h"
+#include "rigging/motion.h"
+#include "rigging/parts.h"
+#include "painting/scenery.h"
+#include "scenes/shared.h"
 
 namespace {
 
