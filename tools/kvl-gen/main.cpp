@@ -3,14 +3,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "figure_export.h"
 #include "figure_text.h"
 #include "media.h"
 #include "output.h"
 #include "output_folder.h"
 #include "package/pack.h"
+#include "rigging/figure_export.h"
 #include "show_folder.h"
-#include "synth.h"
+#include "sound/synth.h"
 #include "tool_args.h"
 #include "tool_message.h"
 

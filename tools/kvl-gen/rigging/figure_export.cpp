@@ -1,5 +1,5 @@
 // figure_export.cpp -- writing a generated scene as a figure text that compiles back to its .ani.
-#include "figure_export.h"
+#include "rigging/figure_export.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #pragma once
 #include <string>
 
-#include "scene.h"
+#include "rigging/scene.h"
 #include "show/running_order.h"
 
 // The figure text of scene, whose animation plays in order as scene.name + ".ani". 1, or 0 with
