@@ -129,5 +129,6 @@ double rig_track_value(const std::vector<RigKey>& keys, double time)
     if (time == a.time) return a.value;
     if (a.curve == RigCurve::smooth) return smooth_value(keys, k, time);
     const RigKey& b = keys[k + 1];
+    if (b.value == a.value) return a.value;   // stays as it is, -0 as well
     return a.value + (b.value - a.value) * rig_ease(a.curve, (time - a.time) / (b.time - a.time));
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ struct Track {
 // The straight line between frames a and b gives every frame between them exactly.
 bool line_holds(const std::vector<double>& times, const std::vector<double>& v, int a, int b)
 {
-    bool flat = !std::signbit(v[a]);
+    bool flat = true;   // two equal keys hold their value between them, to the bit
     for (int i = a + 1; flat && i <= b; ++i) flat = same(v[i], v[a]);
     if (flat) return true;
     if (b - a > 64) return false;   // a long bend: more keys cost less than checking every line
@@ -167,8 +168,16 @@ int scene_figure_text(const Scene& scene, const RunningOrder& order, std::string
         Out o;
         o.name = unique_name(info.name, &taken);
         o.slots = info.slots;
+        // Pieces by their pictures; pieces that share one (both arms) as PICTURE_a, PICTURE_b, ...
         std::set<std::string> pieces;
-        for (int slot : info.slots) o.piece_names.push_back(unique_name(scene.objects[slot - 1].name, &pieces));
+        std::map<std::string, int> shown, seen;
+        for (int slot : info.slots) ++shown[scene.objects[slot - 1].name];
+        for (int slot : info.slots) {
+            const std::string& picture = scene.objects[slot - 1].name;
+            const int k = seen[picture]++;
+            const std::string base = shown[picture] > 1 && k < 26 ? picture + "_" + char('a' + k) : picture;
+            o.piece_names.push_back(unique_name(base, &pieces));
+        }
         o.angles.resize(info.slots.size());
         for (int j = 0; j < count; ++j) {
             const FigurePoseKey& p = info.poses[j];
