@@ -118,6 +118,30 @@ TEST(Figure, TurningAPieceAboutItsJointMovesWhatHangsFromIt)
     EXPECT_DOUBLE_EQ(out[1].angle, -64.0);
 }
 
+// Numbers are read as written, to the double (a float would round 0.1 + 0.2 to 0.3), and turns are
+// degrees unless the text says "turns": "256ths", the show's own unit.
+TEST(Figure, NumbersAreReadAsWrittenAndTurnsInTheGivenUnit)
+{
+    const struct { const char* top; double turn; } cases[] = {{"", 64.0}, {"\"turns\": \"degrees\", ", 64.0},
+                                                              {"\"turns\": \"256ths\", ", 90.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        FigureText out;
+        std::string error;
+        ASSERT_EQ(figure_text_read(object_text(R"({"t": 0.1, "x": 0.30000000000000004, "y": 1e-300, "turn": 90})", c.top),
+                                   "t.fig.json", &out, &error), 1) << error;
+        const FigureModel& o = out.figures[0];
+        EXPECT_EQ(o.x[0].value, 0.1 + 0.2);
+        EXPECT_EQ(o.x[0].time, 0.1);
+        EXPECT_EQ(o.y[0].value, 1e-300);
+        EXPECT_EQ(o.turn[0].value, c.turn);
+    }
+    FigureText out;
+    std::string error;
+    EXPECT_EQ(figure_text_read(object_text(R"({"t": 0, "x": 0, "y": 0})", "\"turns\": \"radians\", "), "t.fig.json", &out, &error), 0);
+    EXPECT_NE(error.find("turns: turns are in \"degrees\""), std::string::npos) << error;
+}
+
 TEST(Figure, MistakesNameTheirLineAndField)
 {
     const std::string figure = R"({"format": 1, "folder": "kid",

@@ -93,5 +93,6 @@ double rig_ease(RigCurve curve, double u);
 
 // The value of a track (keys in strictly ascending time, at least one) at `time`: the first key's
 // value before it, the last key's after it, and between two keys their segment's curve. At a
-// key's time the value is exactly the key's.
+// key's time the value is exactly the key's, and between two keys of one value (but on a smooth
+// segment) exactly that value, to the sign of a zero.
 double rig_track_value(const std::vector<RigKey>& keys, double time);

@@ -316,7 +316,7 @@ void read_root(Reader& r, const JsonText& root)
     if (out.folder.empty() || out.folder.size() >= std::size_t(ani_folder_size) || out.folder.find('/') != std::string::npos)
         json_text_problem("/folder", "a folder's name has 1 to " + std::to_string(ani_folder_size - 1) + " characters and no \"/\"");
     if (root.contains("fps")) {
-        out.fps = finite_number(root["fps"], "/fps", "fps");
+        out.fps = finite_number(root["fps"], "/fps", "stored frames a second");
         if (!(out.fps > 0 && out.fps <= figure_text_max_fps))
             json_text_problem("/fps", "stored frames a second, above 0 and at most " +
                                           seconds_text(figure_text_max_fps));
