@@ -11,11 +11,13 @@
 #include "synth.h"
 #include "tool_args.h"
 #include "tool_message.h"
+#include "tune.h"
 
 namespace {
 
 const char* const tool_help =
     "usage: kvl-gen [--out DIR] [--dat PATH] [--mp3 PATH] [--stats] [--export DIR [--force]]\n"
+    "       kvl-gen --tune TUNE.json --mp3 PATH\n"
     "Writes the show's package (kvl.dat) and soundtrack (kvl.mp3), byte for byte the same\n"
     "on every run. --out DIR writes both into DIR (default: the working directory);\n"
     "--dat and --mp3 write only the files named; --stats prints one line per scene.\n"
@@ -23,6 +25,8 @@ const char* const tool_help =
     "as show.json, each animation as JSON text (NAME.json), each picture as an indexed PNG\n"
     "(FOLDER/NAME.png); kvl-pack build packs it into the same kvl.dat. It refuses to\n"
     "replace files unless --force.\n"
+    "--tune TUNE.json --mp3 PATH writes the soundtrack of a tune text instead: its\n"
+    "sections, each with its seconds, chords and styles (docs/tune-format.md).\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 const ToolSpec kvl_gen = {
@@ -32,6 +36,7 @@ const ToolSpec kvl_gen = {
      {"--dat", ToolValue::path, nullptr},
      {"--mp3", ToolValue::path, nullptr},
      {"--export", ToolValue::path, nullptr},
+     {"--tune", ToolValue::path, nullptr},
      {"--stats", ToolValue::none, nullptr},
      {"--force", ToolValue::none, nullptr}},
 };
@@ -87,6 +92,12 @@ int main(int argc, char** argv)
     const std::string out_dir = option("--out"), export_dir = option("--export");
     std::string dat = option("--dat"), mp3 = option("--mp3");
     const bool stats = args.options.count("--stats") > 0, force = args.options.count("--force") > 0;
+    if (const std::string tune = option("--tune"); !tune.empty()) {
+        if (mp3.empty() || !dat.empty() || !out_dir.empty() || !export_dir.empty() || stats || force)
+            return usage_error("--tune takes --mp3 PATH and nothing else: the file its soundtrack goes to");
+        std::string error;
+        return tune_write_soundtrack(tune, mp3, isatty(2) != 0, &error) ? tool_exit_ok : fail(error);
+    }
     if (force && export_dir.empty()) return usage_error("--force belongs to --export; the other files are always replaced");
     if (dat.empty() && mp3.empty() && !stats && (export_dir.empty() || !out_dir.empty())) {
         const std::string dir = out_dir.empty() ? "." : out_dir;
