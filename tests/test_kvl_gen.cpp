@@ -23,10 +23,10 @@
 #include "media.h"
 #include "package/pack.h"
 #include "package/package.h"
-#include "palette.h"
-#include "parts.h"
+#include "painting/palette.h"
+#include "rigging/parts.h"
 #include "pcx_write.h"
-#include "scene.h"
+#include "rigging/scene.h"
 #include "show/running_order.h"
 #include "show_table.h"
 

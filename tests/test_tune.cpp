@@ -11,7 +11,7 @@
 
 #include "mp3_length.h"
 #include "show_folder.h"
-#include "tune.h"
+#include "sound/tune.h"
 
 namespace {
 

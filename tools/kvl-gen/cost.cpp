@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "staging.h"
+#include "rigging/staging.h"
 
 SceneCost scene_cost(const Scene& s)
 {

@@ -1,6 +1,6 @@
 // cost.h -- what drawing a scene costs the show on each pass, estimated from its objects.
 #pragma once
-#include "scene.h"
+#include "rigging/scene.h"
 
 // The show's renderer copies the whole square of an unturned object and then its picture, where
 // it lies on the frame, onto the frame; for a turned object it clears the square and samples

@@ -8,10 +8,10 @@
 #include "output_folder.h"
 #include "package/pack.h"
 #include "show_folder.h"
-#include "synth.h"
+#include "sound/synth.h"
+#include "sound/tune.h"
 #include "tool_args.h"
 #include "tool_message.h"
-#include "tune.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "package/pack.h"
-#include "scene.h"
+#include "rigging/scene.h"
 
 // Every scene of show_table(), in show order.
 std::vector<Scene> build_all_scenes();

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-// The scenes' build functions, each defined in a scene source, its motion in scene time.
+// The scenes' build functions, each defined in its own file scenes/NAME.cpp, its motion in
+// scene time.
 Scene scene_fanclub(const SceneSlot& slot);   // the title: "Kovalin" flies in letter by letter
 Scene scene_buchty(const SceneSlot& slot);    // a baker juggles buns
 Scene scene_baba1(const SceneSlot& slot);     // a grandma walks in the park and feeds the birds

@@ -36,7 +36,7 @@ enum class SectionKind { opening, plain, finale };
 struct SceneMusic {
     SectionKind   kind;
     const char*   chords;       // one chord a bar (two seconds), e.g. "Am F C G"
-    int           drums;        // drum pattern, bass pattern, harmony and lead styles (synth.cpp)
+    int           drums;        // drum pattern, bass pattern, harmony and lead styles (sound/synth.cpp)
     int           bass;
     int           harmony;
     int           lead;

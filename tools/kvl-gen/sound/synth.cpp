@@ -2,7 +2,7 @@
 // for the generated show, or those of a tune text), each of the character it is given, played by
 // small synthesised instruments, mixed, normalised to -14 LUFS, limited below -1 dBFS and encoded
 // as MP3.
-#include "synth.h"
+#include "sound/synth.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "loudness.h"
-#include "mp3.h"
+#include "sound/loudness.h"
+#include "sound/mp3.h"
 #include "output.h"
 #include "show_table.h"
 

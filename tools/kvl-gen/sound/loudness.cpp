@@ -1,5 +1,5 @@
 // loudness.cpp -- the loudness meter and the limiter.
-#include "loudness.h"
+#include "sound/loudness.h"
 
 #include <algorithm>
 #include <cmath>

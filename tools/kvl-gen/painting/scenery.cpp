@@ -1,10 +1,10 @@
 // scenery.cpp -- painting scenery over the frame and cutting it into tiles.
-#include "scenery.h"
+#include "painting/scenery.h"
 
 #include <cassert>
 #include <cmath>
 
-#include "staging.h"
+#include "rigging/staging.h"
 
 Canvas scenery_canvas() { return Canvas(frame_width, frame_height); }
 

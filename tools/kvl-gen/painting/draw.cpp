@@ -1,5 +1,5 @@
 // draw.cpp -- signed-distance shapes and the painter that fills them with shaded ramps.
-#include "draw.h"
+#include "painting/draw.h"
 
 #include <algorithm>
 #include <cassert>

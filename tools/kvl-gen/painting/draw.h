@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geom.h"
-#include "palette.h"
+#include "painting/geom.h"
+#include "painting/palette.h"
 
 // A picture of colour indices; 0 is see-through.
 struct Canvas {

@@ -1,5 +1,5 @@
 // scene.cpp -- sampling motion into frames, jointed figures, .ani encoding.
-#include "scene.h"
+#include "rigging/scene.h"
 
 #include <cassert>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "ani_file.h"
-#include "motion.h"
+#include "rigging/motion.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "draw.h"
+#include "painting/draw.h"
 
 // Glyph cells are 5 dots wide and 9 high: capitals and ascenders use rows 0-6, the baseline lies
 // under row 6 and descenders use rows 7-8. Characters without a glyph are drawn as blanks.

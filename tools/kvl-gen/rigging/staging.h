@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "geom.h"
+#include "painting/geom.h"
 
 // The show's frame.
 constexpr int frame_width = display_width;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "anim/animation.h"
-#include "draw.h"
-#include "geom.h"
-#include "palette.h"
+#include "painting/draw.h"
+#include "painting/geom.h"
+#include "painting/palette.h"
 #include "show_table.h"
-#include "staging.h"
+#include "rigging/staging.h"
 
 struct SceneObject {
     std::string name;                    // object name = picture name, at most 9 characters

@@ -1,5 +1,5 @@
 // palette.cpp -- building scene palettes from a handful of base colours.
-#include "palette.h"
+#include "painting/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // motion.cpp -- timed curves.
-#include "motion.h"
+#include "rigging/motion.h"
 
 #include <cassert>
 

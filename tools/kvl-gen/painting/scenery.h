@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "draw.h"
-#include "scene.h"
+#include "painting/draw.h"
+#include "rigging/scene.h"
 
 // A see-through canvas the size of the show's frame, to paint scenery on in screen pixels.
 Canvas scenery_canvas();

@@ -1,10 +1,10 @@
 // parts.cpp -- people drawn piece by piece, their rigs and poses, and a few shared pictures.
-#include "parts.h"
+#include "rigging/parts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "font.h"
+#include "painting/font.h"
 
 Picture picture_of(const std::vector<std::pair<Shape, Material>>& unscaled,
                    const std::vector<std::pair<std::string, Vec2>>& points, double scale)

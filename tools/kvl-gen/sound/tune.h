@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "synth.h"
+#include "sound/synth.h"
 
 // The version the "format" field carries; a text of another version is refused.
 constexpr int tune_text_format = 1;

@@ -1,5 +1,5 @@
 // font.cpp -- glyph dot patterns and their stroke shapes.
-#include "font.h"
+#include "painting/font.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "geom.h"
+#include "painting/geom.h"
 
 // A value at a show time.
 struct Key {

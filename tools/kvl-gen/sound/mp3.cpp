@@ -1,5 +1,5 @@
 // mp3.cpp -- the MP3 encoder, through libmp3lame.
-#include "mp3.h"
+#include "sound/mp3.h"
 
 #include <lame/lame.h>
 

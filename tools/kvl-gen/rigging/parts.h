@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "draw.h"
-#include "scene.h"
+#include "painting/draw.h"
+#include "rigging/scene.h"
 
 enum class HeadKind { granny_bun, granny_scarf, chef, kid, helmet, curls };
 

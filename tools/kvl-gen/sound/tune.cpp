@@ -1,5 +1,5 @@
 // tune.cpp -- the tune text: a soundtrack's sections read from JSON into the synthesiser's.
-#include "tune.h"
+#include "sound/tune.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,166 @@
+// baba56.cpp -- two grandmas play tennis.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "painting/scenery.h"
+#include "rigging/motion.h"
+#include "rigging/parts.h"
+#include "scenes/shared.h"
+
+Scene scene_baba56(const SceneSlot& slot)
+{
+    enum { skin, hair5, coral, trim, hair6, teal, stockings, shoes, court, net, ball, racket, strings, blush, post };
+    const ScenePalette pal = make_palette({{238, 186, 156}, {236, 236, 242}, {246, 112, 92}, {252, 246, 226},
+                                           {196, 160, 232}, {38, 170, 160}, {232, 202, 182}, {222, 222, 234},
+                                           {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
+                                           {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
+                                          {14, 36, 28}, {150, 178, 222});
+    SceneBuilder sb(slot, pal);
+    sb.staging().setting = Setting::day;
+
+    Layers netp{{rounded_box({-150, 0}, {6, 70}, 2), mat(post)}, {rounded_box({150, 0}, {6, 70}, 2), mat(post)}};
+    Shape mesh = rounded_box({0, 12}, {146, 44}, 0);
+    netp.push_back({mesh, flat(ramp_index(court, 3), ink)});
+    for (int k = -14; k <= 14; ++k)
+        netp.push_back({intersect(rounded_box({k * 10.0, 12}, {0.8, 44}, 0), mesh), flat(ramp_index(net, ramp_mid))});
+    for (int k = 0; k < 8; ++k)
+        netp.push_back({intersect(rounded_box({0, -28.0 + 10 * k}, {146, 0.8}, 0), mesh), flat(ramp_index(net, ramp_mid))});
+    netp.push_back({rounded_box({0, -33}, {148, 4}, 2), mat(net, ramp_mid + 2)});
+    // The court in the afternoon: trees over the wind screen at the back, the green court with
+    // its lines, and the net, which stands a little behind the players' line, all still.
+    constexpr int fence_top = 420, court_top = 474;
+    Canvas court_set = scenery_canvas();
+    Layers back;
+    for (int k = 0; k < 12; ++k)
+        back.push_back({circle({-10 + 74.0 * k, fence_top - 4 - 10.0 * (k % 3)}, 40 + 6.0 * (k % 2)), no_outline(mat(court, ramp_mid - 4 + k % 2))});
+    back.push_back({rounded_box({400, (fence_top + court_top) / 2.0}, {410, (court_top - fence_top) / 2.0}, 0), no_outline(mat(post, ramp_mid))});
+    for (int k = 0; k < 17; ++k) back.push_back({rounded_box({50.0 * k, (fence_top + court_top) / 2.0}, {2, (court_top - fence_top) / 2.0}, 0), flat(ramp_index(post, 3))});
+    back.push_back({rounded_box({400, (court_top + 604) / 2.0}, {410, (604 - court_top) / 2.0}, 0), no_outline(mat(court, ramp_mid))});
+    back.push_back({rounded_box({400, court_top + 10.0}, {380, 2}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({rounded_box({400, 590}, {410, 3}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{36, court_top + 10.0}, {40, court_top + 10.0}, {10, 590}, {4, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    back.push_back({polygon({{760, court_top + 10.0}, {764, court_top + 10.0}, {796, 590}, {790, 590}}, 0), flat(ramp_index(net, ramp_mid + 1))});
+    paint_layers(court_set, back);
+    stamp(court_set, picture_of(netp, {{"foot", {0, 70}}}), {400, 498}, "foot");
+    const std::vector<int> court_tiles = add_scenery(sb, "court", cut_scenery(court_set));
+    Layers rk{{capsule({0, 0}, {0, -40}, 3.5), mat(post, ramp_mid + 1)}};
+    rk.push_back({subtract(ellipse({0, -66}, 22, 29), ellipse({0, -66}, 16, 23)), mat(racket)});
+    Shape face = ellipse({0, -66}, 16, 23);
+    rk.push_back({face, flat(ramp_index(strings, 4), -1)});
+    for (int k = -3; k <= 3; ++k) {
+        rk.push_back({intersect(rounded_box({k * 5.0, -66}, {0.7, 30}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
+        rk.push_back({intersect(rounded_box({0, -66 + k * 6.5}, {22, 0.7}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
+    }
+    sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}}));
+    sb.picture("ball", draw_ball(ball, 10, strings));
+
+    PersonLook g5;
+    g5.head = HeadKind::granny_bun;
+    g5.skin = skin;
+    g5.hair = hair5;
+    g5.dress = coral;
+    g5.trim = trim;
+    g5.legs = stockings;
+    g5.shoes = shoes;
+    g5.cheeks = blush;
+    g5.pattern = 2;
+    g5.look = 0.8;
+    g5.smile_open = true;
+    g5.scale = 1.15;
+    Person p5 = add_person(sb, "g5", g5);
+    const int racket5 = sb.object("racket");
+    hold(sb, p5, racket5, "grip", p5.fb, "hand");
+    PersonLook g6 = g5;
+    g6.head = HeadKind::curls;
+    g6.hair = hair6;
+    g6.dress = teal;
+    g6.pattern = 1;
+    g6.glasses = true;
+    g6.smile_open = false;
+    g6.look = -0.8;
+    Person p6 = add_person(sb, "g6", g6);
+    const int racket6 = sb.object("racket");
+    hold(sb, p6, racket6, "grip", p6.fa, "hand");
+    const int ball_slot = sb.object("ball");
+    for (const auto& [who, racket] : {std::pair{p5, racket5}, std::pair{p6, racket6}})
+        sb.staging().solids.push_back({{who.la, who.lb, who.torso, who.ua, who.fa, who.head, who.ub, who.fb, racket}, who.la,
+                                       sb.picture(who.la == p5.la ? "g5leg" : "g6leg").point("foot")});
+
+    // Hits alternate, grandma 5 (left) first, every five frames, and grandma 6 smashes at frame
+    // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
+    // at the racket.
+    std::vector<double> hits;
+    for (int frame : {1, 6, 11, 16, 21, 33}) hits.push_back(sb.time_of_frame(frame));
+    auto swing = [&](double t, int who) {
+        double s = 0;
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (static_cast<int>(k % 2) == who) {
+                const double width = hits[k] > 12 ? 0.25 : 0.75;
+                s += std::exp(-std::pow((t - hits[k]) / width, 2));
+            }
+        return s;
+    };
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        place_scenery(f, court_tiles);
+        const double s5 = swing(t, 0), s6 = swing(t, 1);
+        const double finale = smooth(t, 12, 12.4);
+        const double cheer = smooth(t, 13.1, 13.6);
+
+        PersonPose a;
+        a.lean = 8 * s5 + 4 * f.wave(3.1);
+        a.head = -6 * s5;
+        a.ua = 20 + 10 * f.wave(3.1);
+        a.fa = -20;
+        // Each swings the racket arm forward on her own side of her head, the racket pointing up
+        // and out toward the net, so neither ever passes over her face.
+        a.ub = -30 - 75 * s5 + cheer * -60;
+        a.fb = -10 * s5 - 30 * cheer;
+        a.la = 10 + 6 * f.wave(2.5);
+        a.lb = -10 - 6 * f.wave(2.5);
+        a.extra = {30 + 15 * s5 - (a.lean + a.ub + a.fb)};
+        const double x5 = 175 + 30 * f.wave(5.0, 0.1);
+        // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
+        // the court; cheering, both hold their rackets up. The flip's times are written to the
+        // last digit of their first timing: the racket's upright angle depends on them to the bit.
+        const double flip = smooth(t, 12.900000000000006, 13.700000000000003);
+        a.lean += 256 * flip;
+        a.extra[0] = lerp(a.extra[0], -(a.lean + a.ub + a.fb), cheer);
+        pose_person(f, p5, {x5, 450 - 30 * hop(t - 12, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
+
+        PersonPose b;
+        b.lean = -8 * s6 - 4 * f.wave(2.9);
+        b.head = 6 * s6;
+        b.ua = 30 + 75 * s6 + cheer * 60;
+        b.fa = 10 * s6 + 30 * cheer;
+        b.ub = -20 - 10 * f.wave(2.9);
+        b.fb = 20;
+        b.la = 10 + 6 * f.wave(2.7);
+        b.lb = -10 - 6 * f.wave(2.7);
+        b.extra = {-30 - 15 * s6 - (b.lean + b.ua + b.fa)};
+        const double x6 = 625 + 30 * f.wave(4.6, 0.6);
+        b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
+        pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 12.8) / 0.3, 2))}, b);
+
+        // The ball flies between the rackets on high arcs, then the smash sends it off the court.
+        const Vec2 at5{x5 + 70, 300}, at6{x6 - 70, 300};
+        Vec2 ball_at = at5;
+        double spin = 0;
+        for (std::size_t k = 0; k + 1 < hits.size(); ++k)
+            if (t >= hits[k]) {
+                const double u = clamp01((t - hits[k]) / (hits[k + 1] - hits[k]));
+                const Vec2 from = k % 2 ? at6 : at5, to = k % 2 ? at5 : at6;
+                ball_at = lerp(from, to, u) + Vec2{0, -190 * std::sin(pi * u)};
+                spin = 300 * (k + u);
+            }
+        if (t < hits[0]) ball_at = at5 + Vec2{0, 120 * (1 - smooth(t, 0, hits[0]))};
+        if (t >= hits.back()) {
+            const double u = clamp01((t - hits.back()) / 0.9);
+            ball_at = lerp(at6, Vec2{-80, 120}, u);
+            spin = 1500 + 600 * u;
+        }
+        f.place(ball_slot, ball_at, spin);
+    });
+}
