@@ -11,6 +11,7 @@
 #include "rigging/figure_export.h"
 #include "show_folder.h"
 #include "sound/synth.h"
+#include "sound/tune.h"
 #include "tool_args.h"
 #include "tool_message.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 const char* const tool_help =
     "usage: kvl-gen [--out DIR] [--dat PATH] [--mp3 PATH] [--stats] [--export DIR [--ani-text] [--force]]\n"
+    "       kvl-gen --tune TUNE.json --mp3 PATH\n"
     "Writes the show's package (kvl.dat) and soundtrack (kvl.mp3), byte for byte the same\n"
     "on every run. --out DIR writes both into DIR (default: the working directory);\n"
     "--dat and --mp3 write only the files named; --stats prints one line per scene.\n"
@@ -27,6 +29,8 @@ const char* const tool_help =
     "(FOLDER/NAME.png); kvl-pack build packs it into the same kvl.dat. --ani-text writes\n"
     "each animation as its .ani text instead (NAME.json: a key per piece and stored frame,\n"
     "which running order rows can re-time). It refuses to replace files unless --force.\n"
+    "--tune TUNE.json --mp3 PATH writes the soundtrack of a tune text instead: its\n"
+    "sections, each with its seconds, chords and styles (docs/tune-format.md).\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 const ToolSpec kvl_gen = {
@@ -36,6 +40,7 @@ const ToolSpec kvl_gen = {
      {"--dat", ToolValue::path, nullptr},
      {"--mp3", ToolValue::path, nullptr},
      {"--export", ToolValue::path, nullptr},
+     {"--tune", ToolValue::path, nullptr},
      {"--stats", ToolValue::none, nullptr},
      {"--ani-text", ToolValue::none, nullptr},
      {"--force", ToolValue::none, nullptr}},
@@ -110,6 +115,12 @@ int main(int argc, char** argv)
     std::string dat = option("--dat"), mp3 = option("--mp3");
     const bool stats = args.options.count("--stats") > 0, force = args.options.count("--force") > 0;
     const bool ani_text = args.options.count("--ani-text") > 0;
+    if (const std::string tune = option("--tune"); !tune.empty()) {
+        if (mp3.empty() || !dat.empty() || !out_dir.empty() || !export_dir.empty() || stats || force || ani_text)
+            return usage_error("--tune takes --mp3 PATH and nothing else: the file its soundtrack goes to");
+        std::string error;
+        return tune_write_soundtrack(tune, mp3, isatty(2) != 0, &error) ? tool_exit_ok : fail(error);
+    }
     if (force && export_dir.empty()) return usage_error("--force belongs to --export; the other files are always replaced");
     if (ani_text && export_dir.empty()) return usage_error("--ani-text belongs to --export");
     if (dat.empty() && mp3.empty() && !stats && (export_dir.empty() || !out_dir.empty())) {
