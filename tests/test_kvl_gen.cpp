@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "package/pack.h"
 #include "package/package.h"
 #include "painting/palette.h"
+#include "rigging/motion.h"
 #include "rigging/parts.h"
 #include "pcx_write.h"
 #include "rigging/figure_export.h"
@@ -283,6 +285,106 @@ TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)
             }
         }
     }
+}
+
+namespace {
+
+const Scene& scene_named(const std::string& name)
+{
+    for (const Scene& s : show().scenes)
+        if (s.name == name) return s;
+    throw std::logic_error("no scene " + name);
+}
+
+std::string show_time_text(const Scene& s, double scene_t)
+{
+    static const std::vector<SceneSlot> slots = show_table_slots(show_table());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", slots.at(s.index).start + scene_t);
+    return text;
+}
+
+bool on_a_beat(double t) { return std::fabs(t / beat - std::round(t / beat)) < 1e-4; }
+
+// What keeps pedalling off the beat: the object showing picture `cranks` must turn half a turn
+// from each beat to the next while the ride is steady (scene time up to steady_until): a pedal
+// comes to the top on every beat, two turns a bar.
+std::vector<std::string> pedalling_off_the_beat(const Scene& s, const std::string& cranks, double steady_until)
+{
+    std::vector<std::string> out;
+    for (const SceneObject& o : s.objects) {
+        if (o.name != cranks) continue;
+        int previous = -1;
+        for (int j = 0; j < s.frame_count && scene_time(s, j) <= steady_until + 1e-6; ++j) {
+            if (!on_a_beat(scene_time(s, j))) continue;
+            const double turned = previous < 0 ? 128 : std::fabs(o.angle[j] - o.angle[previous]);
+            if (previous >= 0 && (std::fabs(scene_time(s, j) - scene_time(s, previous) - beat) > 1e-4 || std::fabs(turned - 128) > 1))
+                out.push_back(s.name + " at " + show_time_text(s, scene_time(s, j)) + ": " + cranks + " turned " +
+                              std::to_string(turned / 256) + " of a turn since the frame " +
+                              std::to_string(scene_time(s, j) - scene_time(s, previous)) + " s before, not half a turn a beat");
+            previous = j;
+        }
+        if (previous < 0 || scene_time(s, previous) < steady_until - beat)
+            out.push_back(s.name + ": " + cranks + " has no frame on the beats up to " + show_time_text(s, steady_until));
+        return out;
+    }
+    out.push_back(s.name + ": no " + cranks);
+    return out;
+}
+
+// What keeps floor lights off the beat: every object whose picture name starts with `lights`
+// may only appear or go dark at a frame that begins on a beat, and some light changes on at
+// least three beats in four.
+std::vector<std::string> lights_off_the_beat(const Scene& s, const std::string& lights)
+{
+    std::vector<std::string> out;
+    std::set<long> beats_with_a_change;
+    for (const SceneObject& o : s.objects) {
+        if (o.name.compare(0, lights.size(), lights) != 0) continue;
+        for (int j = 1; j < s.frame_count; ++j)
+            if (o.hidden[j] != o.hidden[j - 1]) {
+                const double t = scene_time(s, j);
+                if (on_a_beat(t)) beats_with_a_change.insert(std::lround(t / beat));
+                else out.push_back(s.name + " at " + show_time_text(s, t) + ": " + o.name + " changes off the beat");
+            }
+    }
+    const long beats = std::lround(scene_time(s, s.frame_count) / beat);
+    if (static_cast<long>(beats_with_a_change.size()) * 4 < beats * 3)
+        out.push_back(s.name + ": the " + lights + " lights change on " + std::to_string(beats_with_a_change.size()) + " of " +
+                      std::to_string(beats) + " beats");
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(KvlGen, ThePedalsAndTheDiscoLightsKeepTheBeat)
+{
+    // The grandma pedals steadily until her dash at 13 s into her ride; the disco floor's tiles
+    // change on the beat throughout.
+    const Scene& ride = scene_named("baba4");
+    const Scene& disco = scene_named("baba3");
+    EXPECT_EQ(joined(pedalling_off_the_beat(ride, "cranks", 13)), "");
+    EXPECT_EQ(joined(lights_off_the_beat(disco, "tile")), "");
+
+    // The checks find pedals turning once in four seconds and lights a frame late.
+    Scene slow = ride, late = disco;
+    for (SceneObject& o : slow.objects)
+        if (o.name == "cranks")
+            for (float& a : o.angle) a *= 0.25f;
+    for (SceneObject& o : late.objects)
+        if (o.name.compare(0, 4, "tile") == 0) std::rotate(o.hidden.rbegin(), o.hidden.rbegin() + 1, o.hidden.rend());
+    const std::string slow_found = joined(pedalling_off_the_beat(slow, "cranks", 13));
+    EXPECT_EQ(slow_found.find("baba4 at 89.500 s: cranks turned 0.125"), 0u) << slow_found;
+    const std::string late_found = joined(lights_off_the_beat(late, "tile"));
+    EXPECT_EQ(late_found.find("baba3 at 7"), 0u) << late_found;
+    EXPECT_NE(late_found.find("changes off the beat"), std::string::npos) << late_found;
 }
 
 TEST(KvlGen, FramesAreSampledAtTheTimesThePackagesRunningOrderShowsThem)
