@@ -163,7 +163,7 @@ Scene scene_baba1(const SceneSlot& slot)
             const double land = 13.0 + 1.2 * k;
             const Vec2 ground{470.0 + 62 * k, 556.0 - 6 * (k % 2)};
             // Until they come down the birds wheel over the park, in view from the first moment.
-            const Vec2 sky{560.0 + 70 * k + 60 * std::sin(0.7 * t + 2.0 * k), 120.0 + 40 * k + 24 * std::cos(0.9 * t + 1.5 * k)};
+            const Vec2 sky{240.0 + 190 * k + 50 * std::sin(0.7 * t + 2.0 * k), 110.0 + 30 * k + 24 * std::cos(0.9 * t + 1.5 * k)};
             const Vec2 away{880.0 - 300 * (k == 1), -80.0 - 30 * k};
             const double arrive = smooth(t, land - 4.5, land);
             const double leave = smooth(t, 20.1 + 0.25 * k, 21.7 + 0.1 * k);
