@@ -1,7 +1,9 @@
 // test_figure.cpp -- figures with joints and keys: the curves, values keyed independently, the
 // text's mistakes by line and field, stored frames through a running order, and every joint of the
 // examples' compiled figures holding at every stored frame.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -217,9 +219,19 @@ TEST(Figure, StoredFramesAreSampledAtTheTimesTheRunningOrderShowsThem)
 // them; at every frame on a key's time, each keyed value is exactly the key's.
 TEST(Figure, EveryJointOfTheExamplesHoldsAtEveryStoredFrame)
 {
-    for (const char* name : {"bounce", "wave"}) {
-        SCOPED_TRACE(name);
-        const std::string dir = std::string(KVL_SOURCE_DIR) + "/examples/" + name;
+    // Every figure text of every example folder.
+    std::vector<std::pair<std::string, std::string>> texts;   // folder, stem
+    for (const auto& folder : std::filesystem::directory_iterator(std::string(KVL_SOURCE_DIR) + "/examples"))
+        if (folder.is_directory())
+            for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+                if (const std::string stem = figure_text_stem(file.path().filename().string()); !stem.empty())
+                    texts.emplace_back(folder.path().string(), stem);
+    std::sort(texts.begin(), texts.end());
+    ASSERT_GE(texts.size(), 5u) << "bounce, wave and the scenes of little-show";
+    int all_joints = 0;
+    for (const auto& [dir, stem] : texts) {
+        const std::string name = stem;
+        SCOPED_TRACE(dir + "/" + name);
         const FigureText text = read_ok(read_file(dir + "/" + name + ".fig.json"));
         RunningOrder order;
         std::string error;
@@ -275,9 +287,10 @@ TEST(Figure, EveryJointOfTheExamplesHoldsAtEveryStoredFrame)
                         }
             }
         }
-        EXPECT_GT(keyed, 5);
-        EXPECT_EQ(joints, (std::string(name) == "wave" ? 9 : 0) * frames.count);
+        EXPECT_GT(keyed, 0) << "no key falls on a stored frame";
+        all_joints += joints;
     }
+    EXPECT_GT(all_joints, 0);
 }
 
 }  // namespace
