@@ -146,11 +146,12 @@ Scene scene_buchty(const SceneSlot& slot)
         f.place(shelf_slot, {640, 150}, 0);
         f.place(clock_hand, f.where(shelf_slot, "clock"), 8 + 256 * t / 7.0, "axle");
 
-        // 0-2 s: the baker rises from behind the counter; 2-6 s: three buns hop out of the
+        // 0-1.6 s: the baker rises from behind the counter; 2-6 s: three buns hop out of the
         // basket into his hands and he shows them off; 7-12 s: he juggles them; then he tosses
         // them back into the basket one by one and throws up his arms.
-        const double rise = smooth(t, 0, 2);
-        const Vec2 hips{400, lerp(800, 470, rise)};
+        // His cap already shows over the counter at the first moment.
+        const double rise = smooth(t, 0, 1.6);
+        const Vec2 hips{400, lerp(640, 470, rise)};
         const double show = smooth(t, 2.5, 4.5) - smooth(t, 4.5, 6.5);
         const double juggle = smooth(t, 5.3, 7) - smooth(t, 12.9, 13.5);
         const double cheer = smooth(t, 13.2, 13.8);
@@ -228,7 +229,8 @@ Scene scene_buchty(const SceneSlot& slot)
             const double hop_in = smooth(t, 2.0 + 0.35 * k, 5.4 + 0.35 * k);
             at = lerp(rest, at, hop_in) + Vec2{0, -280 * std::sin(pi * hop_in)};
             const double toss = smooth(t, 12.2 + 0.35 * k, 13.2 + 0.35 * k);
-            at = lerp(at, rest, toss) + Vec2{0, -110 * std::sin(pi * toss)};
+            // A low toss, under his chin rather than across his face.
+            at = lerp(at, rest, toss) + Vec2{0, -40 * std::sin(pi * toss)};
             f.place(buns[k], at, spin + 256 * (hop_in + toss));
         }
     });

@@ -153,7 +153,7 @@ Scene scene_nugeta(const SceneSlot& slot)
         pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 10, 2 * beat));
         pose.fa = 20 + 40 * take;
         pose.ub = -20 - 10 * f.wave(3.8) - joy * (70 + 20 * hop(t - 10, 2 * beat, 0.5));
-        pose.fb = -10 - joy * 20;
+        pose.fb = -10 + joy * 14;   // the raised hand beside the head, not over it
         pose.la = 6 + joy * 16 * hop(t - 10, 2 * beat);
         pose.lb = -6 - joy * 16 * hop(t - 10, 2 * beat);
         const Vec2 hips{650, 468 - 6 * f.hop(1.9) - joy * 50 * hop(t - 10, 2 * beat)};
@@ -172,7 +172,7 @@ Scene scene_nugeta(const SceneSlot& slot)
         for (std::size_t k = 0; k < nuts.size(); ++k) {
             const double start = 9.6 + 0.4 * k;
             const double fall = std::max(0.0, t - start);
-            f.place(nuts[k], {120 + 180.0 * k + 30 * f.wave(1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
+            f.place(nuts[k], {100 + 150.0 * k + 30 * f.wave(1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
                     (k % 2 ? 300 : -300) * fall);
             f.hide(nuts[k], t < start);
         }
