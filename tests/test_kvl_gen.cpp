@@ -550,6 +550,39 @@ bool curtain(const Scene& s, int slot)
 }
 
 // Every key frame and every half way moment of a scene.
+std::vector<float> moments(const Scene& s);
+
+std::string object_name(const Scene& s, int slot) { return s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
+
+// Open, closing or closed, what the curtain does not keep goes behind it: wherever the curtain
+// is drawn the frame shows the curtain or a kept object. One line per object drawn in front of
+// it, naming the scene, the first show time and how many moments.
+std::vector<std::string> in_front_of_curtain(const Scene& s, const SceneSlot& slot, Animation* a, const Cover& c)
+{
+    std::vector<std::string> out;
+    Drawing curtain, one;
+    for (int k = *std::min_element(c.slots.begin(), c.slots.end()) + 1; k < a->object_count; ++k) {
+        if (contains(c.slots, k) || contains(c.keep, k)) continue;
+        int times = 0;
+        double from = 0;
+        for (float f : moments(s)) {
+            if (a->objects[k].hidden[int(f)]) continue;
+            // Only what is drawn after a curtain half can show in front of it.
+            draw_only(a, f, [&](int j) { return contains(c.slots, j) && j < k; }, &curtain);
+            draw_only(a, f, [&](int j) { return j == k; }, &one);
+            if (!overlap(curtain, one)) continue;
+            if (times++ == 0) from = show_time_of_frame(slot, f);
+        }
+        if (times == 0) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at show time %.2f s: %s is in front of the curtain (%d moments)", s.name.c_str(), from,
+                      object_name(s, k).c_str(), times);
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Every key frame and every half way moment of a scene.
 std::vector<float> moments(const Scene& s)
 {
     std::vector<float> out;
@@ -596,19 +629,14 @@ TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
             SCOPED_TRACE(s.name);
             Animation* a = load(s);
             ASSERT_NE(a, nullptr);
+            for (const std::string& problem : in_front_of_curtain(s, show_table_slots(show_table()).at(s.index), a, c))
+                ADD_FAILURE() << problem;
             Drawing whole, front, curtain;
             for (float f : moments(s)) {
                 const double t = scene_time(s, f);
                 draw_only(a, f, [](int) { return true; }, &whole);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
-                // Open or closing, what is not kept goes behind the curtain.
-                int over = 0, over_x = -1, over_y = -1;
-                for (int y = 0; y < frame_height; ++y)
-                    for (int x = 0; x < frame_width; ++x)
-                        if (curtain.at(x, y) && whole.at(x, y) != front.at(x, y) && over++ == 0) over_x = x, over_y = y;
-                EXPECT_EQ(over, 0) << over << " pixels in front of the curtain at frame " << f << " (" << t
-                                   << " s), the first at " << over_x << "," << over_y;
                 const bool closed = std::any_of(c.closed.begin(), c.closed.end(),
                                                 [&](const auto& span) { return t >= span.first && t <= span.second; });
                 if (!closed) continue;
@@ -736,8 +764,6 @@ int common(const Drawing& a, const Drawing& b)
     return n;
 }
 
-std::string object_name(const Scene& s, int slot) { return s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
-
 // Each face of the scene covered by more than face_cover of its pixels by moving pieces drawn
 // after it: one line per face, naming the scene, the first show time, how much, by what, and
 // over which show times it happens.
@@ -779,7 +805,54 @@ std::vector<std::string> face_problems(const Scene& s, const SceneSlot& slot, An
     return out;
 }
 
+// A scene built in a test, "tiny", packaged alone and loaded as the show loads it.
+Animation* load_tiny(const Scene& s)
+{
+    const std::vector<std::uint8_t> ani = encode_ani(s);
+    FixtureEntries files = {{"tiny.ani", Bytes(ani.begin(), ani.end())}};
+    for (const auto& [name, pic] : s.pictures) {
+        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
+        files.push_back({"tiny/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
+    }
+    open_fixture_package(files);
+    return load_animation("tiny.ani");
+}
+
+SceneSlot tiny_slot(float length)
+{
+    static const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
+    return show_table_slots({{"tiny", nullptr, length, {{0, 0}}, {}, false, music}}).at(0);
+}
+
 }  // namespace
+
+TEST(KvlGenStaging, TheCurtainCheckFindsACaptionLeftInFrontOfTheClosingCurtain)
+{
+    // Two halves close from the sides over 1-2 s; the title, drawn before them, goes behind; the
+    // caption, drawn after them, stays in front: only the caption is named, from where they meet.
+    const SceneSlot slot = tiny_slot(3);
+    SceneBuilder sb(slot, make_palette({{200, 30, 40}, {240, 220, 120}}, {5, 6, 7}));
+    sb.picture("half", picture_of({{rounded_box({0, 0}, {200, 300}, 0), mat(0)}}));
+    sb.picture("title", picture_of({{rounded_box({0, 0}, {80, 20}, 2), mat(1)}}));
+    sb.picture("caption", picture_of({{rounded_box({0, 0}, {60, 10}, 2), mat(1)}}));
+    const int title = sb.object("title"), left = sb.object("half"), right = sb.object("half"), caption = sb.object("caption");
+    const Cover cover{{left, right}, {}, 600, {{2.2, 3}}};
+    Scene s = sb.build([&](Frame& f) {
+        const double shut = std::clamp(f.t - 1, 0.0, 1.0);
+        f.place(title, {400, 200}, 0);
+        f.place(caption, {400, 260}, 0);
+        f.place(left, {lerp(-210, 200, shut), 300}, 0);
+        f.place(right, {lerp(1010, 600, shut), 300}, 0);
+    });
+    Animation* a = load_tiny(s);
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> problems = in_front_of_curtain(s, slot, a, cover);
+    ASSERT_EQ(problems.size(), 1u);
+    SCOPED_TRACE(problems[0]);
+    EXPECT_NE(problems[0].find("tiny at show time 1."), std::string::npos);
+    EXPECT_NE(problems[0].find("caption (object 4) is in front of the curtain"), std::string::npos);
+    animation_free(a);
+}
 
 TEST(KvlGenStaging, NoFaceIsHiddenByWhatMovesInFrontOfIt)
 {
@@ -799,9 +872,7 @@ TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
 {
     // A person who lifts her near arm across her face from 1 s and holds a sign before it from
     // 2 s: both named, with the time it starts.
-    const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
-    const std::vector<SceneEntry> table = {{"tiny", nullptr, 3, {{0, 0}}, {}, false, music}};
-    const SceneSlot slot = show_table_slots(table).at(0);
+    const SceneSlot slot = tiny_slot(3);
     SceneBuilder sb(slot, make_palette({{240, 190, 160}, {200, 200, 210}, {150, 110, 205}, {200, 60, 60}, {100, 100, 100}, {60, 40, 40}}, {5, 6, 7}));
     PersonLook look;
     Person p = add_person(sb, "", look);
@@ -815,14 +886,7 @@ TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
         pose_person(f, p, {400, 400}, pose);
         f.place(sign, f.where(p.head, "neck") + Vec2{0, f.t < 2 ? 200.0 : -30.0}, 0);
     });
-    const std::vector<std::uint8_t> ani = encode_ani(s);
-    FixtureEntries files = {{"tiny.ani", Bytes(ani.begin(), ani.end())}};
-    for (const auto& [name, pic] : s.pictures) {
-        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
-        files.push_back({"tiny/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
-    }
-    open_fixture_package(files);
-    Animation* a = load_animation("tiny.ani");
+    Animation* a = load_tiny(s);
     ASSERT_NE(a, nullptr);
     const std::vector<std::string> problems = face_problems(s, slot, a);
     ASSERT_EQ(problems.size(), 1u);
