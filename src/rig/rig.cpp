@@ -68,6 +68,8 @@ RigPoint rig_screen_point(RigPicture picture, const RigPlacement& placed, RigPoi
     return RigPoint{placed.x + c, placed.y + c} + rig_rotate(q - RigPoint{c, c}, placed.angle);
 }
 
+float rig_stored_position(double v) { return std::fabs(v) < 1e-4 ? 0.0f : static_cast<float>(v); }
+
 void rig_pose(const std::vector<RigPiece>& pieces, RigPoint root, const std::vector<double>& angles,
               std::vector<RigPlacement>* out)
 {

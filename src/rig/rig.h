@@ -44,6 +44,12 @@ RigPlacement rig_place(RigPicture picture, RigPoint world, double angle, RigPoin
 // rig_screen_point(p, rig_place(p, w, a, at), at) is w, up to rounding.
 RigPoint rig_screen_point(RigPicture picture, const RigPlacement& placed, RigPoint point);
 
+// A placement's x or y as the .ani stores it: the float nearest, except that a value within 1e-4
+// pixel of 0 (rounding left by the trigonometry, far below what the show can draw) is stored as 0.
+// Every stored position is then a float whose sum with a square's half side a double holds
+// exactly, so a figure text can give any of them back to the bit.
+float rig_stored_position(double v);
+
 // One piece of a figure. Pieces are listed root first, each after its parent.
 struct RigPiece {
     RigPicture picture;

@@ -135,8 +135,8 @@ int figure_compile(const FigureText& text, const std::string& shown,
         for (std::size_t i = 0; i < text.draw.size(); ++i) {
             const RigPlacement& p = pose.placements[text.draw[i].figure][text.draw[i].piece];
             AniRecord& r = ani.objects[i];
-            r.x.push_back(ani_float_bits(static_cast<float>(p.x)));
-            r.y.push_back(ani_float_bits(static_cast<float>(p.y)));
+            r.x.push_back(ani_float_bits(rig_stored_position(p.x)));
+            r.y.push_back(ani_float_bits(rig_stored_position(p.y)));
             r.angle.push_back(ani_float_bits(static_cast<float>(p.angle)));
             r.hidden.push_back(pose.hidden[text.draw[i].figure] ? 1 : 0);
         }

@@ -205,6 +205,11 @@ int scene_figure_text(const Scene& scene, const RunningOrder& order, std::string
         for (int j = 0; j < count; ++j) {
             o.x.values.push_back(static_cast<double>(so.x[j]) + c);
             o.y.values.push_back(static_cast<double>(so.y[j]) + c);
+            if (o.x.values.back() - c != so.x[j] || o.y.values.back() - c != so.y[j]) {
+                *error = entry + ": " + so.name + " at frame " + std::to_string(j) +
+                         ": its position is no float that a figure text gives back exactly";
+                return 0;
+            }
             o.turn.values.push_back(static_cast<double>(so.angle[j]));
             o.hidden.values.push_back(so.hidden[j]);
         }

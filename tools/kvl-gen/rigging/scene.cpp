@@ -164,8 +164,8 @@ Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)
         sample(motion, j, fr);
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {
             SceneObject& o = scene.objects[k];
-            o.x.push_back(static_cast<float>(fr.slots_[k].x));
-            o.y.push_back(static_cast<float>(fr.slots_[k].y));
+            o.x.push_back(rig_stored_position(fr.slots_[k].x));
+            o.y.push_back(rig_stored_position(fr.slots_[k].y));
             o.angle.push_back(static_cast<float>(fr.slots_[k].angle));
             o.hidden.push_back(fr.slots_[k].hidden ? 1 : 0);
         }

@@ -89,7 +89,7 @@ Scene scene_baba3(const SceneSlot& slot)
         const double party = smooth(t, 14, 14.4);     // the last two seconds: jumping jacks
         place_scenery(f, floor_tiles);
         // The ball turns once in two bars and the lamps sweep once a bar, both on the show's clock.
-        f.place(disco, {400, 70}, 10 + 256 * t / (8 * beat));
+        f.place(disco, {400, 70}, 256 * t / (8 * beat));
         f.place(beam_a, {40, 10}, -30 + 12 * f.wave(4 * beat), "lamp");
         f.place(beam_b, {760, 10}, 30 + 12 * f.wave(4 * beat, 0.5), "lamp");
         // The floor lights change on every beat (a frame of this scene begins on each beat): each
