@@ -34,7 +34,7 @@ const std::vector<SceneEntry>& show_table()
         {"baba4", scene_baba4, 15, {{0, 0}, {13, 23}}, {}, false, {K::plain, "G D Em C G D Em C", 5, 3, 2, 2, true, 0.8, 67}},
         {"baba56", scene_baba56, 14, {{0, 0}, {12, 23}}, {}, false, {K::plain, "C G Am F C G Am", 1, 2, 1, 4, false, 0.8, 71}},
         {"nugeta", scene_nugeta, 12, {{0, 0}, {10, 21}}, {}, false, {K::plain, "Fmaj7 Em7 Dm7 Cmaj7 Fmaj7 Em7", 6, 1, 3, 3, false, 0.85, 83}},
-        {"baba7", scene_baba7, 12, {{0, 0}, {10, 23}}, {}, false, {K::plain, "Am F C G Am F", 5, 6, 2, 3, false, 0.9, 97}},
+        {"baba7", scene_baba7, 12, {{0, 0}, {10, 60}}, {}, false, {K::plain, "Am F C G Am F", 5, 6, 2, 3, false, 0.9, 97}},
         {"formule", scene_formule, 8, {{0, 0}, {3, 7}}, {}, false, {K::plain, "Em C D B7", 7, 5, 2, 2, true, 0.75, 101}},
         {"konec", scene_konec, 14, {{0, 0}, {3, 4}}, {{12, 14, false}}, false, {K::plain, "Am F C G Am F E", 1, 6, 3, 1, false, 1.0, 113}},
         {"roruve", scene_roruve, 6, {{0, 0}, {1, 1}}, {{0, 1, true}, {5, 6, false}}, true, {K::finale, "F G A", 0, 1, 0, 5, false, 0.8, 127}},

@@ -93,7 +93,7 @@ Scene scene_nugeta(const SceneSlot& slot)
                                    {{"top", {0, -6}}}));
     Layers hazel{{circle({0, 4}, 15), mat(nut)}, {polygon({{-14, -2}, {0, -22}, {14, -2}}, 3), mat(nut, ramp_mid - 2)},
                  {capsule({0, -20}, {2, -26}, 2), mat(choc)}};
-    sb.picture("hazelnut", picture_of(hazel, {}, 1.5));
+    sb.picture("hazelnut", picture_of(hazel, {{"middle", {0, 4}}}, 1.5));
 
     const int plate = sb.object("plate");
     const int bread_plain = sb.object("bread");
@@ -118,6 +118,9 @@ Scene scene_nugeta(const SceneSlot& slot)
     const int knife_slot = sb.object("knife");
     std::vector<int> nuts;
     for (int k = 0; k < 4; ++k) nuts.push_back(sb.object("hazelnut"));
+    sb.staging().surfaces.push_back({"counter", {0, worktop}, {counter_end, worktop}, nuts, {}});
+    // Where a landed nut's middle rests: its shell's radius and outline above the worktop.
+    const double nut_rest = worktop - 15 * 1.5 - 2;
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
@@ -168,12 +171,13 @@ Scene scene_nugeta(const SceneSlot& slot)
         f.hide(bread_plain, spread);
         f.hide(bread_spread, !spread);
 
-        // Hazelnuts rain down in the last seconds, tumbling.
+        // Hazelnuts rain down in the last seconds, tumbling, and settle on the worktop stalk up,
+        // after two turns.
         for (std::size_t k = 0; k < nuts.size(); ++k) {
             const double start = 9.6 + 0.4 * k;
-            const double fall = std::max(0.0, t - start);
-            f.place(nuts[k], {120 + 180.0 * k + 30 * f.wave(1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
-                    (k % 2 ? 300 : -300) * fall);
+            const double u = clamp01((t - start) / 1.2), settle = 1 - (1 - u) * (1 - u);
+            f.place(nuts[k], {90 + 130.0 * k + 30 * wave(t, 1.5, 0.25 * k) * (1 - settle), lerp(-40, nut_rest, settle)},
+                    (k % 2 ? 512 : -512) * settle, "middle");
             f.hide(nuts[k], t < start);
         }
     });
