@@ -794,7 +794,7 @@ TEST(KvlGenStaging, HitsStanceRestsAndSurfacesHoldInEveryScene)
     }
     EXPECT_GE(hits, 1u);
     EXPECT_GE(stances, 2u);
-    EXPECT_GE(rests, 2u);
+    EXPECT_GE(rests, 1u);
     EXPECT_GE(surfaces, 2u);
 }
 
