@@ -27,7 +27,7 @@ const std::vector<SceneEntry>& show_table()
     // music {kind, chords, drums, bass, harmony, lead, sharp_f, lead level, seed, groove}
     static const std::vector<SceneEntry> table = {
         {"fanclub", scene_fanclub, 19, {{0, 0}, {11, 11}}, {{0, 2, true}}, false, {K::opening, "Am F C G Am F C G Am F", 1, 1, 0, 1, false, 0.9, 11, 11}},
-        {"buchty", scene_buchty, 14, {{0, 0}, {2, 4}, {7, 10}}, {}, false, {K::plain, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23}},
+        {"buchty", scene_buchty, 14, {{0, 0}, {2, 4}, {7, 34}}, {}, false, {K::plain, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23}},
         {"baba1", scene_baba1, 22, {{0, 0}, {11, 66}, {20, 89}}, {}, false, {K::plain, "Am F C G Am F C E Am F C G", 1, 6, 3, 1, false, 1.0, 37}},
         {"baba2", scene_baba2, 18, {{0, 0}, {16, 23}}, {}, false, {K::plain, "Dm7 G7 Cmaj7 Am7 Dm7 G7 Cmaj7 Am7 Dm7", 3, 1, 0, 3, false, 0.85, 41}},
         {"baba3", scene_baba3, 16, {{0, 0}, {14, 23}}, {}, false, {K::plain, "Am7 D7 Am7 D7 Fmaj7 G Am7 Am7", 4, 4, 1, 2, true, 0.8, 53}},
