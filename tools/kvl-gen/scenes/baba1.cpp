@@ -175,6 +175,9 @@ Scene scene_baba1(const SceneSlot& slot)
         sb.staging().stances.push_back(st);
     }
 
+    // Wings beat once every four keys of the last row, as fast as the spline can follow.
+    const double flap_period = 4 * (sb.time_of_frame(sb.frame_count() - 1) - sb.time_of_frame(sb.frame_count() - 2));
+
     return sb.build([&](Frame& f) {
         const double t = f.t;
         place_scenery(f, lawn);
@@ -190,7 +193,7 @@ Scene scene_baba1(const SceneSlot& slot)
         step_of(t, &n, &u);
         const double swing = std::sin(pi * (n + u - 0.5)) * walk;
         const double throw_crumbs = smooth(t, 10.5, 12.5) - smooth(t, 13, 15.5);
-        const double wave_cane = smooth(t, 20, 20.4);
+        const double wave_cane = smooth(t, 20, 20.8);
         PersonPose pose;
         pose.lean = 6 * walk + 3 * f.wave(4.4) * (1 - walk);
         pose.head = 4 * f.wave(4.6) + 10 * throw_crumbs;
@@ -233,7 +236,7 @@ Scene scene_baba1(const SceneSlot& slot)
             at = lerp(at, away, leave);
             const double peck = (1 - leave) * arrive * 22 * f.hop(3.6, 0.3 * k);
             const double flying = std::max(1 - arrive, leave);
-            const double flap = flying * (leave > 0 ? 40 * f.wave(4 * 1.0 / 12.5) : 22 * f.wave(4.0));
+            const double flap = flying * (leave > 0 ? 40 * f.wave(flap_period) : 22 * f.wave(4.0));
             const double tilt = -peck + leave * 40 + (1 - arrive) * 10;
             f.pose(b.fig, at, {tilt, -30 * flying + flap});
         }

@@ -185,7 +185,8 @@ Scene scene_baba56(const SceneSlot& slot)
             const bool mine = ((now % 2) + 2) % 2 == which;
             if (!mine) {
                 const double u = (t - flight_start(now)) / flight_time(now);
-                k = u < 0.5 ? now - 1 : now + 1;
+                const bool last = now + 1 >= static_cast<int>(hits.size());
+                k = (u < 0.5 && now >= 0) || last ? now - 1 : now + 1;
             }
             const double u = (t - flight_start(k)) / flight_time(k);
             const Vec2 at = flight(k, k + 1 >= static_cast<int>(hits.size()) ? std::min(u, 1.0) : u);

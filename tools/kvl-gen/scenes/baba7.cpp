@@ -125,7 +125,9 @@ Scene scene_baba7(const SceneSlot& slot)
         for (double step = 0; step <= 64; step += 0.125)
             for (double turn : {pose.la + step, pose.la - step})
                 if (off(turn) < off(best) - 0.05) best = turn;
-        pose.lb = best;
+        // In the air the ski need not bear boot b, which keeps close to leg a.
+        const double on_ski = 1 - smooth(t, 10.0, 10.2) + smooth(t, 11.5, 11.7);
+        pose.lb = lerp(pose.la + 6, best, on_ski);
     };
     auto skier_posed = [&](Frame& f) {
         PersonPose pose;
