@@ -1,7 +1,9 @@
 // test_figure.cpp -- figures with joints and keys: the curves, values keyed independently, the
 // text's mistakes by line and field, stored frames through a running order, and every joint of the
 // examples' compiled figures holding at every stored frame.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,6 +120,30 @@ TEST(Figure, TurningAPieceAboutItsJointMovesWhatHangsFromIt)
     EXPECT_DOUBLE_EQ(out[1].angle, -64.0);
 }
 
+// Numbers are read as written, to the double (a float would round 0.1 + 0.2 to 0.3), and turns are
+// degrees unless the text says "turns": "256ths", the show's own unit.
+TEST(Figure, NumbersAreReadAsWrittenAndTurnsInTheGivenUnit)
+{
+    const struct { const char* top; double turn; } cases[] = {{"", 64.0}, {"\"turns\": \"degrees\", ", 64.0},
+                                                              {"\"turns\": \"256ths\", ", 90.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        FigureText out;
+        std::string error;
+        ASSERT_EQ(figure_text_read(object_text(R"({"t": 0.1, "x": 0.30000000000000004, "y": 1e-300, "turn": 90})", c.top),
+                                   "t.fig.json", &out, &error), 1) << error;
+        const FigureModel& o = out.figures[0];
+        EXPECT_EQ(o.x[0].value, 0.1 + 0.2);
+        EXPECT_EQ(o.x[0].time, 0.1);
+        EXPECT_EQ(o.y[0].value, 1e-300);
+        EXPECT_EQ(o.turn[0].value, c.turn);
+    }
+    FigureText out;
+    std::string error;
+    EXPECT_EQ(figure_text_read(object_text(R"({"t": 0, "x": 0, "y": 0})", "\"turns\": \"radians\", "), "t.fig.json", &out, &error), 0);
+    EXPECT_NE(error.find("turns: turns are in \"degrees\""), std::string::npos) << error;
+}
+
 TEST(Figure, MistakesNameTheirLineAndField)
 {
     const std::string figure = R"({"format": 1, "folder": "kid",
@@ -193,9 +219,19 @@ TEST(Figure, StoredFramesAreSampledAtTheTimesTheRunningOrderShowsThem)
 // them; at every frame on a key's time, each keyed value is exactly the key's.
 TEST(Figure, EveryJointOfTheExamplesHoldsAtEveryStoredFrame)
 {
-    for (const char* name : {"bounce", "wave"}) {
-        SCOPED_TRACE(name);
-        const std::string dir = std::string(KVL_SOURCE_DIR) + "/examples/" + name;
+    // Every figure text of every example folder.
+    std::vector<std::pair<std::string, std::string>> texts;   // folder, stem
+    for (const auto& folder : std::filesystem::directory_iterator(std::string(KVL_SOURCE_DIR) + "/examples"))
+        if (folder.is_directory())
+            for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+                if (const std::string stem = figure_text_stem(file.path().filename().string()); !stem.empty())
+                    texts.emplace_back(folder.path().string(), stem);
+    std::sort(texts.begin(), texts.end());
+    ASSERT_GE(texts.size(), 5u) << "bounce, wave and the scenes of little-show";
+    int all_joints = 0;
+    for (const auto& [dir, stem] : texts) {
+        const std::string name = stem;
+        SCOPED_TRACE(dir + "/" + name);
         const FigureText text = read_ok(read_file(dir + "/" + name + ".fig.json"));
         RunningOrder order;
         std::string error;
@@ -251,9 +287,10 @@ TEST(Figure, EveryJointOfTheExamplesHoldsAtEveryStoredFrame)
                         }
             }
         }
-        EXPECT_GT(keyed, 5);
-        EXPECT_EQ(joints, (std::string(name) == "wave" ? 9 : 0) * frames.count);
+        EXPECT_GT(keyed, 0) << "no key falls on a stored frame";
+        all_joints += joints;
     }
+    EXPECT_GT(all_joints, 0);
 }
 
 }  // namespace

@@ -19,13 +19,17 @@
 #include "fixtures.h"
 #include "image/pcx.h"
 #include "image/rotate.h"
+#include "ani_file.h"
 #include "cost.h"
+#include "figure_compile.h"
+#include "figure_text.h"
 #include "media.h"
 #include "package/pack.h"
 #include "package/package.h"
 #include "painting/palette.h"
 #include "rigging/parts.h"
 #include "pcx_write.h"
+#include "rigging/figure_export.h"
 #include "rigging/scene.h"
 #include "show/running_order.h"
 #include "show_table.h"
@@ -360,6 +364,34 @@ TEST(KvlGen, BuildingTheScenesTwiceGivesTheSameBytes)
         EXPECT_EQ(again[k].name, first[k].name);
         EXPECT_TRUE(again[k].data == first[k].data) << first[k].name;
     }
+}
+
+// The export's figure texts: read and compiled as kvl-pack build does, each gives back the scene's
+// own .ani byte for byte, with every figure of the scene still a figure (its joints kept).
+TEST(KvlGen, EachSceneAsAFigureTextCompilesBackToTheSameAnimation)
+{
+    const RunningOrder order = show_table_order(show_table());
+    std::size_t figures = 0, scene_figures = 0;
+    for (const Scene& scene : show().scenes) {
+        SCOPED_TRACE(scene.name);
+        std::string text, error;
+        ASSERT_EQ(scene_figure_text(scene, order, &text, &error), 1) << error;
+        FigureText figure;
+        ASSERT_EQ(figure_text_read(text, scene.name + ".fig.json", &figure, &error), 1) << error;
+        const auto size_of = [&](const std::string& name, RigPicture* size) {
+            const auto it = scene.pictures.find(name);
+            if (it == scene.pictures.end()) return false;
+            *size = {it->second.img.w, it->second.img.h};
+            return true;
+        };
+        AniFile ani;
+        ASSERT_EQ(figure_compile(figure, scene.name + ".fig.json", size_of, order, scene.name + ".ani", &ani, &error), 1)
+            << error;
+        EXPECT_TRUE(ani_file_encode(ani) == encode_ani(scene));
+        for (const FigureModel& m : figure.figures) figures += m.object ? 0 : 1;
+        scene_figures += scene.figures.size();
+    }
+    EXPECT_EQ(figures, scene_figures);
 }
 
 namespace {
@@ -764,13 +796,13 @@ TEST(KvlGenStaging, ALimbReachesItsTargetOrComesAsNearAsItCan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const LimbTurns t = reach(c.root, c.target, c.upper, c.lower, c.bend);
-        const Vec2 middle = c.root + rotate_units(c.upper, t.upper);
-        const Vec2 end = middle + rotate_units(c.lower, t.upper + t.lower);
+        const RigLimbTurns t = rig_reach(c.root, c.target, c.upper, c.lower, c.bend);
+        const Vec2 middle = c.root + rig_rotate(c.upper, t.upper);
+        const Vec2 end = middle + rig_rotate(c.lower, t.upper + t.lower);
         EXPECT_NEAR(length(end - c.target), c.miss, 1e-3);
         EXPECT_LE(std::fabs(t.lower), 128.0);
     }
-    const LimbTurns one = reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, 1), other = reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, -1);
+    const RigLimbTurns one = rig_reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, 1), other = rig_reach({0, 0}, {30, 50}, {0, 40}, {0, 36}, -1);
     EXPECT_NE(std::signbit(one.lower), std::signbit(other.lower)) << "the two bends give the same knee";
 }
 

@@ -1,6 +1,7 @@
 // rig.cpp -- posing jointed figures into .ani keys, and keyed curves.
 #include "rig/rig.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -85,6 +86,25 @@ void rig_pose(const std::vector<RigPiece>& pieces, RigPoint root, const std::vec
     }
 }
 
+RigLimbTurns rig_reach(RigPoint root, RigPoint target, RigPoint upper, RigPoint lower, int bend)
+{
+    // Angles in radians here, measured as the show turns: 0 points down, positive turns clockwise
+    // on the screen, so a direction (x, y) lies at atan2(-x, y).
+    const auto heading = [](RigPoint v) { return std::atan2(-v.x, v.y); };
+    const auto length = [](RigPoint v) { return std::sqrt(v.x * v.x + v.y * v.y); };
+    const double l1 = length(upper), l2 = length(lower);
+    const double d = std::clamp(length(target - root), std::fabs(l1 - l2) + 1e-6, l1 + l2 - 1e-6);
+    const double at_root = std::acos(std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0, 1.0));
+    const double upper_dir = heading(target - root) + bend * at_root;
+    const RigPoint middle = root + RigPoint{-std::sin(upper_dir) * l1, std::cos(upper_dir) * l1};
+    const double lower_dir = heading(target - middle);
+    const double to_units = 256 / (2 * pi);
+    const double up = (upper_dir - heading(upper)) * to_units;
+    double rel = (lower_dir - heading(lower)) * to_units - up;
+    rel -= 256 * std::round(rel / 256);
+    return {up, rel};
+}
+
 double rig_ease(RigCurve curve, double u)
 {
     switch (curve) {
@@ -109,5 +129,6 @@ double rig_track_value(const std::vector<RigKey>& keys, double time)
     if (time == a.time) return a.value;
     if (a.curve == RigCurve::smooth) return smooth_value(keys, k, time);
     const RigKey& b = keys[k + 1];
+    if (b.value == a.value) return a.value;   // stays as it is, -0 as well
     return a.value + (b.value - a.value) * rig_ease(a.curve, (time - a.time) / (b.time - a.time));
 }

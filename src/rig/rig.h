@@ -58,6 +58,16 @@ struct RigPiece {
 void rig_pose(const std::vector<RigPiece>& pieces, RigPoint root, const std::vector<double>& angles,
               std::vector<RigPlacement>* out);
 
+// The turns that bring the end of a two-piece limb (an arm, a leg) to `target`: `upper` and
+// `lower` run from the root joint to the middle joint and from there to the end, as the pieces'
+// pictures lie unturned. upper is the upper piece's turn on the screen, lower the lower piece's
+// turn relative to it. `bend` (+1 or -1) picks on which side of the line from root to target the
+// middle joint goes; a target out of reach is met as nearly as the limb allows.
+struct RigLimbTurns {
+    double upper = 0, lower = 0;
+};
+RigLimbTurns rig_reach(RigPoint root, RigPoint target, RigPoint upper, RigPoint lower, int bend);
+
 // How a value goes from one key to the next.
 enum class RigCurve {
     hold,          // stays at the key's value until the next key (a step)
@@ -83,5 +93,6 @@ double rig_ease(RigCurve curve, double u);
 
 // The value of a track (keys in strictly ascending time, at least one) at `time`: the first key's
 // value before it, the last key's after it, and between two keys their segment's curve. At a
-// key's time the value is exactly the key's.
+// key's time the value is exactly the key's, and between two keys of one value (but on a smooth
+// segment) exactly that value, to the sign of a zero.
 double rig_track_value(const std::vector<RigKey>& keys, double time);

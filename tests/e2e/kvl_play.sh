@@ -122,7 +122,7 @@ echo "ok: Space played and paused again at $t s, which the window shows as kvl-r
 
 # --- the package rewritten ---------------------------------------------------------------------
 cd "$WORK"
-"$B/kvl-gen" --export my-show >/dev/null || fail "kvl-gen --export failed"
+"$B/kvl-gen" --export my-show --ani-text >/dev/null || fail "kvl-gen --export failed"
 # baba4's first object 120 pixels to the right in every frame.
 awk '/"keys": \[/ { n++ }
      n == 1 && /^ +\[/ { match($0, /\[[-0-9.e]+/); x = substr($0, RSTART + 1, RLENGTH - 1) + 120

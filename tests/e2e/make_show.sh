@@ -19,26 +19,41 @@ pixel() { convert "$1" -format "%[hex:p{$2}]" info:; }
 # --- the untouched show: export, build, the same package --------------------------------------
 expect_rc 0 kvl-gen --dat ref.dat
 expect_rc 0 kvl-gen --export show
-[ -f show/baba4.json ] && [ -f show/baba4/cloud.png ] || fail "export lacks baba4.json or baba4/cloud.png"
+[ -f show/baba4.fig.json ] && [ -f show/baba4/cloud.png ] || fail "export lacks baba4.fig.json or baba4/cloud.png"
 expect_rc 0 kvl-pack build show built.dat
 cmp built.dat ref.dat || fail "the exported show does not build the same kvl.dat"
 entries="$("$B/kvl-pack" list ref.dat | wc -l)"
 grep -q "^built.dat: ok $entries entries$" out.txt || fail "build said: $(cat out.txt), not ok $entries entries"
+# The same as .ani texts, a key per piece and stored frame.
+expect_rc 0 kvl-gen --export keys --ani-text
+[ -f keys/baba4.json ] && [ ! -e keys/baba4.fig.json ] || fail "--ani-text wrote no baba4.json, or a figure text"
+expect_rc 0 kvl-pack build keys keys.dat
+cmp keys.dat ref.dat || fail "the show exported as .ani texts does not build the same kvl.dat"
 
 # Exporting over it is refused without --force and changes nothing.
-printf 'mine' >show/konec.json
+printf 'mine' >show/konec.fig.json
 expect_rc 1 kvl-gen --export show
-expect_err "show/konec.json\": already exists"
-[ "$(cat show/konec.json)" = "mine" ] || fail "export without --force replaced a file"
+expect_err "show/konec.fig.json\": already exists"
+[ "$(cat show/konec.fig.json)" = "mine" ] || fail "export without --force replaced a file"
 expect_rc 0 kvl-gen --export show --force
 expect_rc 1 kvl-pack build show built.dat
 expect_err "\"built.dat\" already exists; use --force"
 
-# --- edit one key and repaint one picture ------------------------------------------------------
-# The first key of the first object of baba4 moves to x = 123.5.
-awk 'done != 1 && prev ~ /"keys": \[/ { sub(/\[[^,]*,/, "[123.5,"); done = 1 } { print; prev = $0 }' \
-    show/baba4.json >edited.json
-mv edited.json show/baba4.json
+# --- a jump of the cycling grandma, and a repainted picture ------------------------------------
+# The rider is one figure: the bicycle is its root, the wheels and cranks turn on it, the grandma
+# sits on its seat, her scarf hangs at her neck. Three numbers, the root's y at three keys, lift
+# all of it at those three stored frames and change nothing else.
+python3 - show/baba4.fig.json >jump.txt <<'PY'
+import json, sys
+path = sys.argv[1]
+text = json.load(open(path))
+rider = next(f for f in text["figures"] if f["name"] == "rider")
+assert len(rider["pieces"]) == 15, len(rider["pieces"])
+for k, dy in ((9, -40), (10, -60), (11, -40)):
+    rider["keys"][k]["y"] += dy
+    print(k, dy)
+json.dump(text, open(path, "w"), indent=1)
+PY
 # A paint program: a magenta square on the cloud, saved however ImageMagick saves it.
 convert show/baba4/cloud.png -fill '#ff00ff' -draw 'rectangle 40,20 50,30' show/baba4/cloud.png
 expect_rc 0 kvl-pack build show my.dat
@@ -46,8 +61,25 @@ expect_rc 0 kvl-pack check my.dat
 
 expect_rc 0 kvl-ani dump --package ref.dat baba4.ani -o ref.json
 expect_rc 0 kvl-ani dump --package my.dat baba4.ani -o my.json
-[ "$(diff ref.json my.json | grep -c '^[<>]')" = 2 ] || fail "the edit changed more than one key: $(diff ref.json my.json)"
-grep -q '^        \[123.5, ' my.json || fail "the edited key is not in the package"
+python3 - ref.json my.json show/baba4.fig.json jump.txt <<'PY' || fail "the jump did not move the rider alone"
+import json, re, sys
+# The dumps carry the show times of each key as comments.
+ref, my, fig = (json.loads(re.sub(r"//[^\n]*", "", open(p).read())) for p in sys.argv[1:4])
+lifts = {int(k): float(dy) for k, dy in (line.split() for line in open(sys.argv[4]))}
+rider = next(f for f in fig["figures"] if f["name"] == "rider")
+assert len(rider["keys"]) == ref["frames"], "the rider has a key per stored frame"
+pictures = sorted(p.get("picture", p["name"]) for p in rider["pieces"])
+moved = {}
+for a, b in zip(ref["objects"], my["objects"]):
+    for frame, (ka, kb) in enumerate(zip(a["keys"], b["keys"])):
+        if ka != kb:
+            assert ka[0] == kb[0] and ka[2:] == kb[2:], f"{a['name']} frame {frame}: more than y changed: {ka} {kb}"
+            assert abs(kb[1] - ka[1] - lifts.get(frame, 0)) < 0.01, f"{a['name']} frame {frame}: y {ka[1]} to {kb[1]}"
+            moved.setdefault(frame, []).append(a["name"])
+assert sorted(moved) == sorted(lifts), f"frames changed: {sorted(moved)}"
+for frame, names in moved.items():
+    assert sorted(names) == pictures, f"frame {frame}: {sorted(names)} moved, not the rider's {pictures}"
+PY
 
 expect_rc 0 kvl-render picture baba4/cloud.pcx cloud.png --package my.dat
 [ "$(pixel cloud.png 45,25)" = FF00FF ] || fail "the repainted picture shows $(pixel cloud.png 45,25), not FF00FF"
@@ -59,15 +91,26 @@ for p in bike butterfly; do
 done >/dev/null
 
 # --- problems are listed by file, and nothing is written -----------------------------------------
-cp show/baba4.json good.json
-sed -i 's/"frames": \([0-9]*\)/"frames": "many"/' show/baba4.json
+# An .ani text, then a figure text: the field and line of a broken value, a missing picture.
+cp keys/baba4.json good.json
+sed -i 's/"frames": \([0-9]*\)/"frames": "many"/' keys/baba4.json
+mv keys/baba4/bike.png bike.png
+expect_rc 1 kvl-pack build keys broken.dat
+expect_err "^kvl-pack: keys/baba4.json:4: frames: must be a count from 0 to 65535, not a string$"
+[ ! -e broken.dat ] || fail "a build with problems wrote its package"
+cp good.json keys/baba4.json
+expect_rc 1 kvl-pack build keys broken.dat
+expect_err '^kvl-pack: keys/baba4.json: objects\[[0-9]*\]: picture "baba4/bike.pcx" missing; add baba4/bike.png to the show folder$'
+[ ! -e broken.dat ] || fail "a build with problems wrote its package"
+mv bike.png keys/baba4/bike.png
+cp show/baba4.fig.json good.fig.json
+sed -i 's/"fps": \([0-9.]*\)/"fps": "many"/' show/baba4.fig.json
+expect_rc 1 kvl-pack build show broken.dat
+expect_err '^kvl-pack: show/baba4.fig.json:[0-9]*: fps: stored frames a second must be a number, not a string$'
+cp good.fig.json show/baba4.fig.json
 mv show/baba4/bike.png bike.png
 expect_rc 1 kvl-pack build show broken.dat
-expect_err "^kvl-pack: show/baba4.json:4: frames: must be a count from 0 to 65535, not a string$"
-[ ! -e broken.dat ] || fail "a build with problems wrote its package"
-cp good.json show/baba4.json
-expect_rc 1 kvl-pack build show broken.dat
-expect_err '^kvl-pack: show/baba4.json: objects\[[0-9]*\]: picture "baba4/bike.pcx" missing; add baba4/bike.png to the show folder$'
+expect_err '^kvl-pack: show/baba4.fig.json:[0-9]*: figures\[0\].pieces\[0\]: the picture baba4/bike.png is missing; draw it, or name a picture of the folder$'
 [ ! -e broken.dat ] || fail "a build with problems wrote its package"
 mv bike.png show/baba4/bike.png
 convert -size 20x20 xc: +noise Random noise.png
@@ -104,7 +147,7 @@ PY
 convert art.pam PNG32:art.png
 # It stands in for the cloud of baba4, in a folder of that animation alone (as art.ani, which the
 # show's checks leave alone), so that each build is quick.
-mkdir art-show && cp -r show/baba4 art-show/ && cp show/baba4.json art-show/art.json
+mkdir art-show && cp -r keys/baba4 art-show/ && cp keys/baba4.json art-show/art.json
 cp art.png art-show/baba4/cloud.png
 expect_rc 1 kvl-pack build art-show art.dat
 grep -q '^kvl-pack: art-show/baba4/cloud.png: uses 200 colours; \([0-9]*\) indices are free in baba4.s palette; add --reduce, or repaint it with at most \1 colours$' err.txt ||

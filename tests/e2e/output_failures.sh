@@ -22,7 +22,7 @@ mp3="$KVL_SHOW_DIR/kvl.mp3"
 
 # Inputs: the package's files and the show folder, made once.
 "$KVL_BIN_DIR/kvl-pack" extract "$pkg" src >/dev/null
-"$KVL_BIN_DIR/kvl-gen" --export showdir >/dev/null 2>&1
+"$KVL_BIN_DIR/kvl-gen" --export showdir --ani-text >/dev/null 2>&1
 first_entry=$("$KVL_BIN_DIR/kvl-pack" list "$pkg" | awk 'NR == 1 { print $3 }')
 
 # The table: name | the output whose old content must survive (under o/) | the command line.
@@ -38,7 +38,7 @@ render-anim|o/a.png|kvl-render anim baba4.ani 3 o/a.png --package $pkg
 render-picture|o/pic.png|kvl-render picture baba4/head.pcx o/pic.png --package $pkg
 render-video|o/v.mp4|kvl-render video o/v.mp4 --from 10 --to 16 --fps 10 --package $pkg --music $mp3
 gen-out|o/kvl.dat|kvl-gen --out o
-gen-export|o/e/baba4.json|kvl-gen --export o/e --force
+gen-export|o/e/baba4.fig.json|kvl-gen --export o/e --force
 ani-build|o/a.ani|kvl-ani build showdir/baba4.json -o o/a.ani --force
 ani-dump|o/a.json|kvl-ani dump src/baba4.ani -o o/a.json --force
 pcx-from|o/p.pcx|kvl-pcx from-png showdir/baba4/head.png o/p.pcx --force

@@ -15,7 +15,7 @@ prepare_show_dir
 cd "$WORK"
 
 # --- the folder: five exported animations and their pictures, show.json, the song ---------------
-"$B/kvl-gen" --export exported >/dev/null || fail "kvl-gen --export failed"
+"$B/kvl-gen" --export exported --ani-text >/dev/null || fail "kvl-gen --export failed"
 mkdir mine
 for name in buchty baba1 baba4 konec roruve; do
     cp -r "exported/$name.json" "exported/$name" mine/

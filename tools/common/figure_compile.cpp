@@ -25,6 +25,21 @@ double last_key(const FigureText& text)
 
 }  // namespace
 
+double figure_span(const RunningOrder& order, const std::string& entry, double* start_out)
+{
+    const int animation = running_order_animation(order, entry);
+    double start = 0, end = 0;
+    bool first = true;
+    for (const RunningOrderScene& s : running_order_scenes(order)) {
+        if (animation < 0 || s.animation != animation) continue;
+        if (first) start = s.start;
+        first = false;
+        end = s.end;
+    }
+    if (start_out) *start_out = start;
+    return end - start;
+}
+
 FigureFrames figure_frames(const FigureText& text, const RunningOrder& order, const std::string& entry)
 {
     FigureFrames f;
@@ -37,15 +52,8 @@ FigureFrames figure_frames(const FigureText& text, const RunningOrder& order, co
         return f;
     }
     f.played = true;
-    double start = 0, end = 0;
-    bool first = true;
-    for (const RunningOrderScene& s : running_order_scenes(order)) {
-        if (s.animation != animation) continue;
-        if (first) start = s.start;
-        first = false;
-        end = s.end;
-    }
-    const double span = end - start;
+    double start = 0;
+    const double span = figure_span(order, entry, &start);
     f.wanted = std::max(2.0, std::round(span * text.fps));
     if (f.wanted > 65535) return f;
     f.count = static_cast<int>(f.wanted);

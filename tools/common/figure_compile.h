@@ -24,6 +24,10 @@ struct FigureFrames {
     bool                played = false;  // false: no row plays the animation; frame j is at j / fps
 };
 
+// The seconds from the start of the first scene that plays the animation entry `entry` to the end
+// of its last one, and that start; 0 when no row plays it.
+double figure_span(const RunningOrder& order, const std::string& entry, double* start = nullptr);
+
 // The stored frames of the animation entry `entry` made from text, by the running order:
 // - played: its scene time starts at its first scene's start and runs to its last scene's end
 //   (span seconds); it gets max(2, round(span x fps)) frames, and frame j is sampled at the first

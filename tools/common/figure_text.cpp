@@ -29,6 +29,7 @@ struct Reader {
     const JsonDocument* doc;
     FigureText*         out;
     double              bpm = 0;   // 0: no tempo, keys give "t" alone
+    double              turn_scale = rig_units_from_degrees(1.0);   // the show's units of one written turn
 };
 
 int line_of(const Reader& r, const std::string& pointer)
@@ -58,9 +59,12 @@ std::string name_value(const JsonText& v, const std::string& pointer)
     return name;
 }
 
+// The document being read, whose numbers finite_number takes as written (json_text_real).
+thread_local const JsonDocument* reading = nullptr;
+
 double finite_number(const JsonText& v, const std::string& pointer, const char* what)
 {
-    const double n = json_text_number(v, pointer, what);
+    const double n = json_text_real(*reading, v, pointer, what);
     if (!std::isfinite(n)) json_text_problem(pointer, std::string(what) + " must be a finite number");
     return n;
 }
@@ -160,7 +164,7 @@ void read_keys(Reader& r, const JsonText& keys, const std::string& pointer, Figu
         };
         value("x", &m->x, 1.0);
         value("y", &m->y, 1.0);
-        value("turn", &m->turn, rig_units_from_degrees(1.0));
+        value("turn", &m->turn, r.turn_scale);
         if (key.contains("hidden")) {
             if (!key["hidden"].is_boolean()) json_text_problem(at + "/hidden", "must be true or false");
             m->hidden.push_back({time, key["hidden"].get<bool>() ? 1.0 : 0.0, RigCurve::hold});
@@ -177,7 +181,7 @@ void read_keys(Reader& r, const JsonText& keys, const std::string& pointer, Figu
                 if (piece < 0) json_text_problem(at + "/angles/" + name, "no piece of " + m->name + " is named so");
                 if (piece == 0)
                     json_text_problem(at + "/angles/" + name, "the root piece turns with the key's \"turn\"");
-                m->angles[piece].push_back(keyed_value(v, at + "/angles/" + name, time, curve, rig_units_from_degrees(1.0)));
+                m->angles[piece].push_back(keyed_value(v, at + "/angles/" + name, time, curve, r.turn_scale));
             }
             sets = true;
         }
@@ -305,17 +309,24 @@ void read_draw(Reader& r, const JsonText& v)
 void read_root(Reader& r, const JsonText& root)
 {
     FigureText& out = *r.out;
-    json_text_members(root, "", {"format", "folder"}, {"fps", "bpm", "figures", "objects", "draw"});
+    json_text_members(root, "", {"format", "folder"}, {"fps", "bpm", "turns", "figures", "objects", "draw"});
     if (json_text_integer(root["format"], "/format", 0, 1 << 30, "the version") != figure_text_format)
         json_text_problem("/format", "this is version " + std::to_string(figure_text_format) + " of the figure text");
     out.folder = string_value(root["folder"], "/folder", "the folder of the pictures");
     if (out.folder.empty() || out.folder.size() >= std::size_t(ani_folder_size) || out.folder.find('/') != std::string::npos)
         json_text_problem("/folder", "a folder's name has 1 to " + std::to_string(ani_folder_size - 1) + " characters and no \"/\"");
     if (root.contains("fps")) {
-        out.fps = finite_number(root["fps"], "/fps", "fps");
+        out.fps = finite_number(root["fps"], "/fps", "stored frames a second");
         if (!(out.fps > 0 && out.fps <= figure_text_max_fps))
             json_text_problem("/fps", "stored frames a second, above 0 and at most " +
                                           seconds_text(figure_text_max_fps));
+    }
+    if (root.contains("turns")) {
+        const std::string& unit = string_value(root["turns"], "/turns", "\"degrees\" or \"256ths\"");
+        if (unit == "256ths")
+            r.turn_scale = 1.0;
+        else if (unit != "degrees")
+            json_text_problem("/turns", "turns are in \"degrees\" (360 to a full turn) or \"256ths\" (256 to a full turn, as the show stores them)");
     }
     if (root.contains("bpm")) {
         r.bpm = finite_number(root["bpm"], "/bpm", "bpm");
@@ -349,6 +360,7 @@ int figure_text_read(const std::string& text, const std::string& shown, FigureTe
     FigureText result;
     JsonDocument doc;
     Reader r{&doc, &result};
+    reading = &doc;
     if (!json_text_read(text, shown, &doc, [&](const JsonText& root) { read_root(r, root); }, error)) return 0;
     *out = std::move(result);
     return 1;

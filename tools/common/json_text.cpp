@@ -3,6 +3,7 @@
 #include "json_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 namespace {
@@ -55,7 +56,7 @@ public:
     bool boolean(bool v) { return value(JsonText(v)); }
     bool number_integer(std::int64_t v) { return value(JsonText(v)); }
     bool number_unsigned(std::uint64_t v) { return value(JsonText(v)); }
-    bool number_float(float v, const std::string&) { return value(JsonText(v)); }
+    bool number_float(float v, const std::string& written) { return value(JsonText(v), written); }
     bool string(std::string& v) { return value(JsonText(v)); }
     bool binary(JsonText::binary_t& v) { return value(JsonText::binary(v)); }
     bool start_object(std::size_t) { return open(JsonText::object()); }
@@ -129,21 +130,22 @@ private:
         Frame& f = stack_.back();
         if (f.value->is_object()) {
             *pointer = f.pointer + "/" + f.key;
-            *where = {f.key_line, child_field(f, f.key)};
+            *where = {f.key_line, child_field(f, f.key), {}};
             return &((*f.value)[f.key] = std::move(v));
         }
         const std::size_t index = f.value->size();
         *pointer = f.pointer + "/" + std::to_string(index);
-        *where = {line_now(), f.field + "[" + std::to_string(index) + "]"};
+        *where = {line_now(), f.field + "[" + std::to_string(index) + "]", {}};
         f.value->push_back(std::move(v));
         return &f.value->back();
     }
 
-    bool value(JsonText&& v)
+    bool value(JsonText&& v, const std::string& number = {})
     {
         JsonPlace where;
         std::string pointer;
         place(std::move(v), &where, &pointer);
+        where.number = number;
         doc_->places[pointer] = where;
         return true;
     }
@@ -268,6 +270,22 @@ long long json_text_integer(const JsonText& v, const std::string& pointer, long 
     }
     json_text_problem(pointer, "must be " + range + ", not " +
                                    (v.is_number_float() ? "a number with a fraction" : json_text_type_name(v)));
+}
+
+double json_text_real(const JsonDocument& doc, const JsonText& v, const std::string& pointer, const char* what)
+{
+    if (v.is_number_float()) {
+        const auto it = doc.places.find(pointer);
+        double d = v.get<double>();
+        if (it != doc.places.end() && !it->second.number.empty()) {
+            const std::string& text = it->second.number;
+            std::from_chars(text.data(), text.data() + text.size(), d);
+        }
+        return d;
+    }
+    if (v.is_number_unsigned()) return static_cast<double>(v.get<std::uint64_t>());
+    if (v.is_number_integer()) return static_cast<double>(v.get<std::int64_t>());
+    json_text_problem(pointer, std::string(what) + " must be a number, not " + json_text_type_name(v));
 }
 
 float json_text_number(const JsonText& v, const std::string& pointer, const char* what)

@@ -22,6 +22,7 @@ std::string json_text_float(float value);
 struct JsonPlace {
     int         line = 0;
     std::string field;
+    std::string number;   // a number with a fraction: its text as written, for json_text_real
 };
 
 // A parsed text and the place of every value, by its JSON pointer ("/objects/2/keys/5").
@@ -60,3 +61,6 @@ long long json_text_integer(const JsonText& v, const std::string& pointer, long 
 // Any JSON number as a float (whole numbers converted, numbers with a fraction as read); what
 // names the value in the message ("the time").
 float json_text_number(const JsonText& v, const std::string& pointer, const char* what);
+// Any JSON number of doc at pointer as the double nearest its text, not through a float: for
+// values computed on before anything is stored (a figure text's keys and points).
+double json_text_real(const JsonDocument& doc, const JsonText& v, const std::string& pointer, const char* what);

@@ -149,6 +149,10 @@ int show_folder_from_package(const std::vector<PackFile>& entries, std::vector<P
             *error = "entry \"" + e.name + "\": its text would be " + f.name +
                      ", which a show folder keeps for the running order; rename the animation";
             return 0;
+        } else if (f.name == show_folder_tune_file) {
+            *error = "entry \"" + e.name + "\": its file would be " + f.name +
+                     ", which a show folder keeps for the text of its soundtrack; rename the entry";
+            return 0;
         } else if (ends_with(e.name, ani_ext)) {
             AniFile ani;
             const std::string why = ani_file_decode(e.data.data(), e.data.size(), &ani);
@@ -226,6 +230,8 @@ std::vector<std::string> show_folder_to_package(const std::string& dir, const st
     for (const PackFile& f : files) {
         if (skipped_name(f.name)) {
             out->skipped.push_back(f.name);
+        } else if (f.name == show_folder_tune_file) {
+            continue;
         } else if (f.name == running_order_text_file) {
             order_source = &f.data;
             std::vector<std::uint8_t> bytes;

@@ -18,6 +18,11 @@
 // folder can be show.ani.)
 std::string show_folder_file_name(const std::string& entry_name);
 
+// The file of a show folder that holds the text of its soundtrack (kvl-gen --tune,
+// docs/tune-format.md). It belongs to the folder, not to the package: building leaves it out (so
+// no animation of a show folder can be tune.ani from a tune.json either).
+inline constexpr const char show_folder_tune_file[] = "tune.json";
+
 // The folder's files for the package's entries (PackFile names are the files' relative paths).
 // 1, or 0 with the message naming the entry in *error (an animation or a picture that cannot be
 // read, two entries that give the same file).
@@ -36,7 +41,7 @@ struct ShowFolderBuild {
 // or is no sound order is a problem), NAME.fig.json to NAME.ani (the figure text compiled through
 // the folder's running order, or the built-in one without show.json, with the sizes of the
 // folder's pictures: figure_compile), NAME.json to NAME.ani (the text read as ani_text_read does),
-// .png pictures to PCX, any other file (.pcx and .ani too) as it is. dir names the folder in
+// .png pictures to PCX, tune.json to nothing, any other file (.pcx and .ani too) as it is. dir names the folder in
 // messages. The .png pictures of each folder are put onto the palette the show draws them with
 // (pictures_onto_palette with rules): that of the picture of the last object of the animation
 // whose pictures they are (the show decodes an animation's pictures in object order and draws

@@ -74,7 +74,7 @@ Shape rounded_box(Vec2 c, Vec2 half, double r, double angle)
 {
     const double ext = length(half) + r;
     return {[c, half, r, angle](Vec2 p) {
-                const Vec2 q0 = rotate_units(p - c, -angle);
+                const Vec2 q0 = rig_rotate(p - c, -angle);
                 const Vec2 q{std::fabs(q0.x) - half.x + r, std::fabs(q0.y) - half.y + r};
                 const Vec2 outside{std::max(q.x, 0.0), std::max(q.y, 0.0)};
                 return length(outside) + std::min(std::max(q.x, q.y), 0.0) - r;

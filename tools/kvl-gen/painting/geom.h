@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rig/rig.h"
+
 constexpr double pi = 3.14159265358979323846;
 
-struct Vec2 {
-    double x = 0, y = 0;
-};
+// A point or a direction in pixels: the rig's point, so figures posed here and by the figure
+// text's compiler go through the same arithmetic (rig/rig.h).
+using Vec2 = RigPoint;
 
 inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -19,16 +21,8 @@ inline Vec2 lerp(Vec2 a, Vec2 b, double t) { return a + (b - a) * t; }
 inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
 inline double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-// Angles are kept in the show's unit: 256 to a full turn. A positive angle turns a picture
-// clockwise on the screen, where rows grow downward, so the usual rotation matrix applies to
-// (x, y) with y pointing down.
-inline double units_to_radians(double units) { return units * (2.0 * pi / 256.0); }
-inline Vec2 rotate_units(Vec2 v, double units)
-{
-    const double a = units_to_radians(units);
-    const double c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+// Angles are kept in the show's unit, 256 to a full turn, positive clockwise on the screen:
+// rig_rotate turns a direction by one.
 
 // Smooth 0..1 ramp of t over [t0, t1], flat outside.
 inline double smooth(double t, double t0, double t1)

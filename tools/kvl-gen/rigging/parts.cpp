@@ -279,7 +279,12 @@ Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& lo
     p.head = sb.object(tag + "head");
     p.ub = sb.object(tag + "uarm");
     p.fb = sb.object(tag + "farm");
-    p.figure = sb.figure(tag.empty() ? "person" : tag, p.torso, "hips");
+    if (layering.mount && layering.mount->figure >= 0) {
+        p.figure = layering.mount->figure;
+        sb.joint(p.figure, p.torso, "hips", layering.mount->slot, layering.mount->anchor);
+    } else {
+        p.figure = sb.figure(tag.empty() ? "person" : tag, p.torso, "hips");
+    }
     sb.joint(p.figure, p.head, "neck", p.torso, "neck");
     sb.joint(p.figure, p.ua, "shoulder", p.torso, "shoulder_a");
     sb.joint(p.figure, p.fa, "elbow", p.ua, "elbow");
@@ -294,24 +299,6 @@ Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& lo
     return p;
 }
 
-LimbTurns reach(Vec2 root, Vec2 target, Vec2 upper, Vec2 lower, int bend)
-{
-    // Angles in radians here, measured as the show turns: 0 points down, positive turns clockwise
-    // on the screen, so a direction (x, y) lies at atan2(-x, y).
-    auto heading = [](Vec2 v) { return std::atan2(-v.x, v.y); };
-    const double l1 = length(upper), l2 = length(lower);
-    const double d = std::clamp(length(target - root), std::fabs(l1 - l2) + 1e-6, l1 + l2 - 1e-6);
-    const double at_root = std::acos(std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0, 1.0));
-    const double upper_dir = heading(target - root) + bend * at_root;
-    const Vec2 middle = root + Vec2{-std::sin(upper_dir), std::cos(upper_dir)} * l1;
-    const double lower_dir = heading(target - middle);
-    const double to_units = 256 / (2 * pi);
-    const double up = (upper_dir - heading(upper)) * to_units;
-    double rel = (lower_dir - heading(lower)) * to_units - up;
-    rel -= 256 * std::round(rel / 256);
-    return {up, rel};
-}
-
 void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& prop_point, int piece_slot,
           const std::string& anchor)
 {
@@ -319,13 +306,18 @@ void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& pr
     ++person.extra_pieces;
 }
 
-void pose_person(Frame& f, const Person& person, Vec2 hips, const PersonPose& pose)
+std::vector<double> person_angles(const Person& person, const PersonPose& pose, double parent_turn)
 {
-    std::vector<double> a = {pose.lean, pose.head, pose.ua, pose.fa, pose.ub, pose.fb,
-                             pose.la - pose.lean, pose.lb - pose.lean};
+    std::vector<double> a = {parent_turn == 0 ? pose.lean : pose.lean - parent_turn, pose.head, pose.ua, pose.fa,
+                             pose.ub, pose.fb, pose.la - pose.lean, pose.lb - pose.lean};
     if (person.sa) a.insert(a.end(), {pose.ka, pose.kb});
     for (int k = 0; k < person.extra_pieces; ++k) a.push_back(k < static_cast<int>(pose.extra.size()) ? pose.extra[k] : 0.0);
-    f.pose(person.figure, hips, a);
+    return a;
+}
+
+void pose_person(Frame& f, const Person& person, Vec2 hips, const PersonPose& pose)
+{
+    f.pose(person.figure, hips, person_angles(person, pose));
 }
 
 Picture draw_star(int ramp, double r, int points)

@@ -45,11 +45,20 @@ struct PersonPose {
     std::vector<double> extra;   // props, relative to their parent piece
 };
 
+// A piece of another figure a person rides on: her torso's "hips" hang from that piece's anchor
+// and her pieces join that figure, so its root carries her (a rider on her bicycle).
+struct Mount {
+    int figure = -1;
+    int slot = 0;
+    std::string anchor;
+};
+
 // How a person's pieces are layered among the scene's other objects.
 struct Layering {
     bool arm_a_behind = false;       // arm a before everything else of the person
     bool leg_b_over_torso = false;   // leg b after the torso, as a rider's near leg over her skirt
     std::function<void()> between;  // adds objects that go between leg a and the rest
+    const Mount* mount = nullptr;    // read after `between`, which may make the figure she rides on
 };
 
 // Draws the pieces as pictures named tag + "torso", "head", "uarm", "farm" and "leg" (with knees
@@ -59,19 +68,15 @@ struct Layering {
 Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, const Layering& layering);
 Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& look, bool arm_a_behind = false);
 
-// The turns that bring the end of a two-piece limb to `target`. `upper` and `lower` run from the
-// root to the middle joint and from there to the end, as the pieces' pictures lie unturned.
-// Results are the show's angles: the upper piece's turn on the screen and the lower piece's turn
-// relative to it. `bend` (+1 or -1) picks on which side of the line from root to target the
-// middle joint goes; a target out of reach is met as nearly as the limb allows.
-struct LimbTurns {
-    double upper = 0, lower = 0;
-};
-LimbTurns reach(Vec2 root, Vec2 target, Vec2 upper, Vec2 lower, int bend);
+// A limb's turns that bring its end to a point: rig_reach (rig/rig.h).
 // Joins a prop (an object already added) to a piece of the person at that piece's anchor.
 void hold(SceneBuilder& sb, Person& person, int prop_slot, const std::string& prop_point, int piece_slot,
           const std::string& anchor);
 void pose_person(Frame& f, const Person& person, Vec2 hips, const PersonPose& pose);
+// The turns of a person's pieces as Frame::pose takes them, torso first: the torso's turn relative
+// to the piece she hangs from (turned by parent_turn; 0 for a figure of her own), the rest as
+// pose_person gives them. A mounted person's follow the turns of the figure's earlier pieces.
+std::vector<double> person_angles(const Person& person, const PersonPose& pose, double parent_turn = 0);
 
 // Single pictures that scenes share.
 Picture draw_star(int ramp, double r, int points = 5);

@@ -12,15 +12,7 @@
 
 namespace {
 
-// Where the show turns a square of side s: the pixel-index centre s / 2, which in continuous
-// pixel coordinates (pixel i covering [i, i + 1)) sits half a pixel further.
-double turn_centre(int s) { return s / 2 + 0.5; }
-
-Vec2 square_offset(const Picture& p)
-{
-    const int s = animation_square_side(p.img.w, p.img.h);
-    return {static_cast<double>((s - p.img.w) / 2), static_cast<double>((s - p.img.h) / 2)};
-}
+RigPicture rig_picture(const Picture& p) { return {p.img.w, p.img.h}; }
 
 }  // namespace
 
@@ -30,14 +22,11 @@ void Frame::place(int slot, Vec2 world, double angle, Vec2 at)
     Placed& o = slots_[slot - 1];
     assert(!o.placed && "an object placed twice in one moment");
     const Picture& pic = builder_->picture(builder_->scene_.objects[slot - 1].name);
-    const int s = animation_square_side(pic.img.w, pic.img.h);
-    const double c = turn_centre(s);
-    const Vec2 q = at + square_offset(pic);
-    const Vec2 top_left = world - Vec2{c, c} - rotate_units(q - Vec2{c, c}, angle);
+    const RigPlacement p = rig_place(rig_picture(pic), world, angle, at);
     o.placed = true;
-    o.x = top_left.x;
-    o.y = top_left.y;
-    o.angle = angle;
+    o.x = p.x;
+    o.y = p.y;
+    o.angle = p.angle;
 }
 
 void Frame::place(int slot, Vec2 world, double angle, const std::string& point)
@@ -51,9 +40,7 @@ void Frame::hide(int slot, bool hidden) { slots_[slot - 1].hidden = hidden; }
 
 Vec2 screen_point(const Picture& pic, double x, double y, double angle, Vec2 point)
 {
-    const double c = turn_centre(animation_square_side(pic.img.w, pic.img.h));
-    const Vec2 q = point + square_offset(pic);
-    return Vec2{x + c, y + c} + rotate_units(q - Vec2{c, c}, angle);
+    return rig_screen_point(rig_picture(pic), {x, y, angle}, point);
 }
 
 Vec2 Frame::where(int slot, const std::string& point) const
@@ -86,20 +73,19 @@ bool Frame::jump_near(const std::function<long(double)>& piece) const
 
 void Frame::pose(int figure, Vec2 root, const std::vector<double>& angles)
 {
-    const auto& rig = builder_->rigs_.at(figure);
-    assert(angles.size() == rig.pieces.size());
-    std::vector<double> turn(rig.pieces.size());
-    for (std::size_t k = 0; k < rig.pieces.size(); ++k) {
-        const auto& piece = rig.pieces[k];
-        if (piece.parent_piece < 0) {
-            turn[k] = angles[k];
-            place(piece.slot, root, turn[k], piece.pivot);
-            continue;
-        }
-        const auto& parent = rig.pieces[piece.parent_piece];
-        turn[k] = turn[piece.parent_piece] + angles[k];
-        place(piece.slot, where(parent.slot, piece.anchor), turn[k], piece.pivot);
+    const FigureInfo& info = builder_->scene_.figures.at(figure);
+    assert(angles.size() == info.rig.size());
+    std::vector<RigPlacement> placed;
+    rig_pose(info.rig, root, angles, &placed);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        Placed& o = slots_[info.slots[k] - 1];
+        assert(!o.placed && "an object placed twice in one moment");
+        o.placed = true;
+        o.x = placed[k].x;
+        o.y = placed[k].y;
+        o.angle = placed[k].angle;
     }
+    poses_[figure] = {true, root, angles};
 }
 
 SceneBuilder::SceneBuilder(const SceneSlot& slot, const ScenePalette& palette) : slot_(slot)
@@ -129,24 +115,29 @@ int SceneBuilder::object(const std::string& picture_name)
 
 int SceneBuilder::figure(const std::string& name, int root_slot, const std::string& pivot)
 {
-    rigs_.push_back({name, {{root_slot, -1, pivot, ""}}});
-    scene_.figures.push_back({name, {root_slot}});
-    return static_cast<int>(rigs_.size()) - 1;
+    const Picture& pic = picture(scene_.objects[root_slot - 1].name);
+    RigPiece root;
+    root.picture = rig_picture(pic);
+    root.pivot = pivot.empty() ? Vec2{pic.img.w / 2.0, pic.img.h / 2.0} : pic.point(pivot);
+    scene_.figures.push_back({name, {root_slot}, {root}, {}});
+    return static_cast<int>(scene_.figures.size()) - 1;
 }
 
 void SceneBuilder::joint(int figure, int slot, const std::string& pivot, int parent_slot,
                          const std::string& anchor)
 {
-    Rig& rig = rigs_.at(figure);
-    int parent_piece = -1;
-    for (std::size_t k = 0; k < rig.pieces.size(); ++k)
-        if (rig.pieces[k].slot == parent_slot) parent_piece = static_cast<int>(k);
-    if (parent_piece < 0) throw std::logic_error("joint to a piece outside the figure");
-    rig.pieces.push_back({slot, parent_piece, pivot, anchor});
-    scene_.figures[figure].slots.push_back(slot);
-    scene_.joints.push_back({parent_slot, slot,
-                             picture(scene_.objects[parent_slot - 1].name).point(anchor),
-                             picture(scene_.objects[slot - 1].name).point(pivot)});
+    FigureInfo& info = scene_.figures.at(figure);
+    const auto parent = std::find(info.slots.begin(), info.slots.end(), parent_slot);
+    if (parent == info.slots.end()) throw std::logic_error("joint to a piece outside the figure");
+    const Picture& pic = picture(scene_.objects[slot - 1].name);
+    RigPiece piece;
+    piece.picture = rig_picture(pic);
+    piece.parent = static_cast<int>(parent - info.slots.begin());
+    piece.pivot = pivot.empty() ? Vec2{pic.img.w / 2.0, pic.img.h / 2.0} : pic.point(pivot);
+    piece.anchor = picture(scene_.objects[parent_slot - 1].name).point(anchor);
+    info.slots.push_back(slot);
+    info.rig.push_back(piece);
+    scene_.joints.push_back({parent_slot, slot, piece.anchor, piece.pivot});
 }
 
 void SceneBuilder::start(double frame, Frame& out) const
@@ -157,6 +148,7 @@ void SceneBuilder::start(double frame, Frame& out) const
     out.show_t_ = show_time_of_frame(slot_, frame);
     out.t = time_of_frame(frame);
     out.slots_.assign(scene_.objects.size(), {});
+    out.poses_.assign(scene_.figures.size(), {});
 }
 
 void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const
@@ -191,6 +183,7 @@ Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)
             o.angle.push_back(static_cast<float>(fr.slots_[k].angle));
             o.hidden.push_back(fr.slots_[k].hidden ? 1 : 0);
         }
+        for (std::size_t k = 0; k < scene.figures.size(); ++k) scene.figures[k].poses.push_back(fr.poses_[k]);
         if (j + 1 == f) break;
         sample(motion, j + 0.5, fr);
         for (std::size_t k = 0; k < scene.objects.size(); ++k) {

@@ -12,6 +12,7 @@
 #include "painting/draw.h"
 #include "painting/geom.h"
 #include "painting/palette.h"
+#include "rig/rig.h"
 #include "show_table.h"
 #include "rigging/staging.h"
 
@@ -33,9 +34,19 @@ struct Joint {
     Vec2 child_point;
 };
 
+// A figure's pose at one stored frame, as the motion gave it to Frame::pose: what the figure
+// text of the scene keys (figure_export.h).
+struct FigurePoseKey {
+    bool posed = false;                  // false: the motion placed the pieces one by one
+    Vec2 root;
+    std::vector<double> angles;          // [0] the root's turn, then each piece's relative to its parent
+};
+
 struct FigureInfo {
     std::string name;
     std::vector<int> slots;              // every piece, root first
+    std::vector<RigPiece> rig;           // the same pieces as rig_pose takes them
+    std::vector<FigurePoseKey> poses;    // one per stored frame
 };
 
 struct Scene {
@@ -91,11 +102,11 @@ private:
     struct Placed {
         bool placed = false, hidden = false;
         double x = 0, y = 0, angle = 0;
-        Vec2 origin;                      // screen point of the picture's (0, 0) before turning
     };
     const class SceneBuilder* builder_ = nullptr;
     double show_t_ = 0;                   // the show time of this moment, for wave and hop
     std::vector<Placed> slots_;
+    std::vector<FigurePoseKey> poses_;    // per figure
 };
 
 class SceneBuilder {
@@ -124,21 +135,11 @@ public:
 
 private:
     friend class Frame;
-    struct Piece {
-        int slot;
-        int parent_piece;                 // -1 for the root
-        std::string pivot, anchor;
-    };
-    struct Rig {
-        std::string name;
-        std::vector<Piece> pieces;
-    };
     void start(double frame, Frame& out) const;   // a moment with nothing placed yet
     void sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const;
 
     SceneSlot slot_;
     Scene scene_;
-    std::vector<Rig> rigs_;
 };
 
 // Where the picture point `point` of an object lands on the screen when its square's top-left

@@ -58,7 +58,7 @@ Picture draw_cranks(int metal, int pedal, double reach)
 Picture draw_spoked_wheel(int tyre, int spoke, double k)
 {
     Layers L{{subtract(circle({0, 0}, 40), circle({0, 0}, 32)), mat(tyre, ramp_mid - 2)}};
-    for (int s = 0; s < 8; ++s) L.push_back({capsule({0, 0}, rotate_units({0, -33}, s * 32.0), 1.2), flat(ramp_index(spoke, ramp_mid + 2))});
+    for (int s = 0; s < 8; ++s) L.push_back({capsule({0, 0}, rig_rotate({0, -33}, s * 32.0), 1.2), flat(ramp_index(spoke, ramp_mid + 2))});
     L.push_back({circle({0, 0}, 5), mat(spoke)});
     return picture_of(L, {}, k);
 }
@@ -97,7 +97,9 @@ Scene scene_baba4(const SceneSlot& slot)
     sb.picture("cloud", draw_cloud(cloud, 1.0));
     sb.picture("cloud2", draw_cloud(cloud, 0.7));
     sb.picture("tree", draw_tree(shoes, hill, flower));
-    sb.picture("bike", draw_bike(bike, tyre, flower, hill));
+    Picture bike_pic = draw_bike(bike, tyre, flower, hill);
+    bike_pic.points["seat"] = bike_pic.point("saddle") + Vec2{0, -6};   // where the rider's hips sit
+    sb.picture("bike", bike_pic);
     sb.picture("wheel", draw_spoked_wheel(tyre, spoke, 1.0));
     constexpr double crank_reach = 14;
     sb.picture("cranks", draw_cranks(spoke, tyre, crank_reach));
@@ -129,17 +131,26 @@ Scene scene_baba4(const SceneSlot& slot)
     granny.side_on = true;
     granny.scale = 1.2;
     // Far arm and leg behind the bike, near leg and arm in front of it.
+    // One figure, the bicycle and its rider: the frame is the root, the wheels and the cranks turn
+    // on it, and the grandma sits on its seat, so the frame's keys carry all of it.
     int rear = 0, front = 0, frame_slot = 0, cranks = 0;
+    Mount seat;
     Layering layering;
     layering.arm_a_behind = true;
     layering.leg_b_over_torso = true;
+    layering.mount = &seat;
     layering.between = [&] {
         rear = sb.object("wheel");
         front = sb.object("wheel");
         frame_slot = sb.object("bike");
         cranks = sb.object("cranks");
+        seat = {sb.figure("rider", frame_slot, "rear"), frame_slot, "seat"};
+        sb.joint(seat.figure, rear, "", frame_slot, "rear");
+        sb.joint(seat.figure, front, "", frame_slot, "front");
+        sb.joint(seat.figure, cranks, "axle", frame_slot, "crank");
     };
     Person g = add_person(sb, "", granny, layering);
+    hold(sb, g, scarf_slot, "knot", g.torso, "neck");
     const int butterfly = sb.object("butterfly");
     const Picture& cranks_pic = sb.picture("cranks");
     sb.staging().contacts = {{g.sa, sb.picture("shin").point("foot"), cranks, cranks_pic.point("pedal_a")},
@@ -166,41 +177,46 @@ Scene scene_baba4(const SceneSlot& slot)
         const double bump = 2 * f.hop(2.3);
         const Vec2 rear_at{x - 70, lane_top + 14 - 40 - bump};
         const double wheelie = -28 * smooth(t, 13.1, 13.6);
-        f.place(frame_slot, rear_at, wheelie, "rear");
         const double roll = 100 * t + dash * 900 * std::pow(clamp01((t - 13) / 2.0), 2);
-        f.place(rear, rear_at, roll);
-        f.place(front, f.where(frame_slot, "front"), roll);
         // One turn of the pedals every four seconds, quicker for the dash.
         const double pedal = 256 * (t / 4.0 + dash * std::pow(std::max(0.0, t - 13), 2) * 0.6);
-        f.place(cranks, f.where(frame_slot, "crank"), pedal, "axle");
-        const Vec2 pedal_a = f.where(cranks, "pedal_a"), pedal_b = f.where(cranks, "pedal_b");
+        // Where the frame puts the seat, the bars and the pedals, for the limbs that reach them.
+        const RigPicture frame_size{bike_pic.img.w, bike_pic.img.h}, crank_size{cranks_pic.img.w, cranks_pic.img.h};
+        const RigPlacement frame_at = rig_place(frame_size, rear_at, wheelie, bike_pic.point("rear"));
+        const auto on_frame = [&](const char* point) { return rig_screen_point(frame_size, frame_at, bike_pic.point(point)); };
+        const RigPlacement cranks_at = rig_place(crank_size, on_frame("crank"), pedal, cranks_pic.point("axle"));
+        const Vec2 pedal_a = rig_screen_point(crank_size, cranks_at, cranks_pic.point("pedal_a"));
+        const Vec2 pedal_b = rig_screen_point(crank_size, cranks_at, cranks_pic.point("pedal_b"));
 
-        // She sits on the saddle, leaning toward the bars; each foot stays on its pedal, the knees
+        // She sits on the seat, leaning toward the bars; each foot stays on its pedal, the knees
         // forward, and both hands on the bars until the near one waves at the dash.
-        const Vec2 hips = f.where(frame_slot, "saddle") + Vec2{0, -6};
+        const Vec2 hips = on_frame("seat");
         PersonPose pose;
         pose.lean = 14 + wheelie;
         pose.head = -6 * f.wave(4.1) - wheelie * 0.5;
-        const LimbTurns leg_a = reach(hips + rotate_units(torso.point("hip_a") - torso.point("hips"), pose.lean), pedal_a,
+        const RigLimbTurns leg_a = rig_reach(hips + rig_rotate(torso.point("hip_a") - torso.point("hips"), pose.lean), pedal_a,
                                       thigh_v, shin_v, -1);
-        const LimbTurns leg_b = reach(hips + rotate_units(torso.point("hip_b") - torso.point("hips"), pose.lean), pedal_b,
+        const RigLimbTurns leg_b = rig_reach(hips + rig_rotate(torso.point("hip_b") - torso.point("hips"), pose.lean), pedal_b,
                                       thigh_v, shin_v, -1);
         pose.la = leg_a.upper;
         pose.ka = leg_a.lower;
         pose.lb = leg_b.upper;
         pose.kb = leg_b.lower;
-        const Vec2 bars = f.where(frame_slot, "bars");
+        const Vec2 bars = on_frame("bars");
         auto grip = [&](const char* shoulder, Vec2 hand) {
-            const Vec2 at = hips + rotate_units(torso.point(shoulder) - torso.point("hips"), pose.lean);
-            return reach(at, hand, uarm_v, farm_v, 1);
+            const Vec2 at = hips + rig_rotate(torso.point(shoulder) - torso.point("hips"), pose.lean);
+            return rig_reach(at, hand, uarm_v, farm_v, 1);
         };
-        const LimbTurns arm_a = grip("shoulder_a", bars), arm_b = grip("shoulder_b", bars);
+        const RigLimbTurns arm_a = grip("shoulder_a", bars), arm_b = grip("shoulder_b", bars);
         pose.ua = arm_a.upper - pose.lean;
         pose.fa = arm_a.lower;
         pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-90 + 20 * wave(t - 13, 2 * beat));
         pose.fb = arm_b.lower * (1 - dash) + dash * -20;
-        pose_person(f, g, hips, pose);
-        f.place(scarf_slot, f.where(g.torso, "neck"), 10 * f.wave(3.1) + dash * 16 * f.wave(0.4) - 10 * dash, "knot");
+        pose.extra = {10 * f.wave(3.1) + dash * 16 * f.wave(0.4) - 10 * dash - pose.lean};   // the scarf
+        std::vector<double> angles = {wheelie, roll - wheelie, roll - wheelie, pedal - wheelie};
+        const std::vector<double> rider = person_angles(g, pose, wheelie);
+        angles.insert(angles.end(), rider.begin(), rider.end());
+        f.pose(seat.figure, rear_at, angles);
 
         const Vec2 loop{560 + 150 * std::sin(2 * pi * t / 9.0), 260 + 70 * std::sin(4 * pi * t / 9.0)};
         f.place(butterfly, loop + Vec2{dash * 300, -dash * 200}, 30 * f.wave(4.5) + dash * 256 * (t - 13));

@@ -98,7 +98,7 @@ Scene scene_buchty(const SceneSlot& slot)
     shelf.push_back({circle({5, -90}, 40), mat(steel, ramp_mid + 1)});
     shelf.push_back({circle({5, -90}, 33), mat(chef, ramp_mid + 2)});
     for (int k = 0; k < 12; ++k) {
-        const Vec2 d = rotate_units({0, -27}, k * 256.0 / 12) + Vec2{5, -90};
+        const Vec2 d = rig_rotate({0, -27}, k * 256.0 / 12) + Vec2{5, -90};
         shelf.push_back({circle(d, k % 3 ? 1.6 : 3.0), flat(ink)});
     }
     sb.picture("shelf", picture_of(shelf, {{"clock", {5, -90}}}));
@@ -192,8 +192,8 @@ Scene scene_buchty(const SceneSlot& slot)
         };
         for (int side = 0; side < 2; ++side) {
             const char* shoulder = side ? "shoulder_b" : "shoulder_a";
-            const Vec2 from = hips + rotate_units(torso.point(shoulder) - torso.point("hips"), pose.lean);
-            const LimbTurns arm = reach(from, hand_at(side, t), uarm_v, farm_v, side ? -1 : 1);
+            const Vec2 from = hips + rig_rotate(torso.point(shoulder) - torso.point("hips"), pose.lean);
+            const RigLimbTurns arm = rig_reach(from, hand_at(side, t), uarm_v, farm_v, side ? -1 : 1);
             double& upper = side ? pose.ub : pose.ua;
             double& lower = side ? pose.fb : pose.fa;
             upper = lerp(upper, arm.upper - pose.lean, juggle);

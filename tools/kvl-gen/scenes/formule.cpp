@@ -33,7 +33,7 @@ Picture draw_wheel(int tyre, int rim)
 {
     Layers L{{circle({0, 0}, 24), mat(tyre, ramp_mid - 2)}, {circle({0, 0}, 14), mat(rim)}};
     for (int k = 0; k < 5; ++k) {
-        const Vec2 d = rotate_units({0, -9}, k * 256.0 / 5);
+        const Vec2 d = rig_rotate({0, -9}, k * 256.0 / 5);
         L.push_back({capsule({0, 0}, d, 2.2), flat(ramp_index(rim, ramp_mid - 3))});
     }
     L.push_back({circle({0, 0}, 4), flat(ramp_index(rim, ramp_mid + 3), ink)});

@@ -37,7 +37,7 @@ Scene scene_roruve(const SceneSlot& slot)
     moon_m.light = 3.5;
     Layers crescent{{subtract(circle({0, 0}, 120), circle({0, -48}, 118)), moon_m}};
     for (int k = 0; k < 4; ++k)
-        crescent.push_back({intersect(circle(rotate_units({0, 100}, -30.0 + 20 * k), 7.0 + 2 * (k % 2)),
+        crescent.push_back({intersect(circle(rig_rotate({0, 100}, -30.0 + 20 * k), 7.0 + 2 * (k % 2)),
                                       subtract(circle({0, 0}, 116), circle({0, -48}, 122))),
                             no_outline(mat(moon, ramp_mid - 2))});
     sb.picture("moon", picture_of(crescent, {{"seat", {0, 80}}, {"centre", {0, 0}}}));

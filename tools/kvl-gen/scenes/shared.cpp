@@ -20,7 +20,7 @@ Picture draw_tree(int trunk, int leaves, int fruit)
                         circle({26, 18}, 38)}),
                  crown});
     for (int k = 0; k < 7; ++k) {
-        const Vec2 p = rotate_units({0, -38}, k * 37.0) + Vec2{0, -20};
+        const Vec2 p = rig_rotate({0, -38}, k * 37.0) + Vec2{0, -20};
         L.push_back({circle(p, 6), mat(fruit, ramp_mid + 1)});
     }
     return picture_of(L, {{"root", {0, 110}}}, 1.25);

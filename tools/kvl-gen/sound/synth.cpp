@@ -1,7 +1,7 @@
-// synth.cpp -- the soundtrack: a 120 bpm arrangement of one section per scene of show_table(),
-// each changing with its scene and of the character the table gives it, played by small
-// synthesised instruments, mixed, normalised to -14 LUFS, limited below -1 dBFS and encoded as
-// MP3.
+// synth.cpp -- the soundtrack: a 120 bpm arrangement of sections (one per scene of show_table()
+// for the generated show, or those of a tune text), each of the character it is given, played by
+// small synthesised instruments, mixed, normalised to -14 LUFS, limited below -1 dBFS and encoded
+// as MP3.
 #include "sound/synth.h"
 
 #include <algorithm>
@@ -22,8 +22,6 @@ namespace {
 
 constexpr int rate = 44100;
 constexpr double beat_s = 0.5;                 // 120 beats a minute
-// The soundtrack lasts as long as the show's scenes together.
-const long total = static_cast<long>(show_table_length(show_table()) * rate);
 constexpr double two_pi = 6.283185307179586;
 // The encoder's low-pass takes about a quarter of a unit off the loudness, so the mix aims that
 // much higher to measure -14 LUFS as an MP3.
@@ -52,12 +50,14 @@ struct Pan {
     Pan(double place) : l(std::cos((place + 1.0) * 0.25 * 3.14159265358979)), r(std::sin((place + 1.0) * 0.25 * 3.14159265358979)) {}
 };
 
+// A stereo track of the soundtrack's whole length.
 struct Bus {
     std::vector<float> l, r;
-    Bus() : l(total, 0.0f), r(total, 0.0f) {}
+    explicit Bus(long total) : l(total, 0.0f), r(total, 0.0f) {}
+    long size() const { return static_cast<long>(l.size()); }
     void add(long i, double v, const Pan& p)
     {
-        if (i < 0 || i >= total) return;
+        if (i < 0 || i >= size()) return;
         l[i] += static_cast<float>(v * p.l);
         r[i] += static_cast<float>(v * p.r);
     }
@@ -280,30 +280,43 @@ struct Chord {
     std::vector<int> tones;     // intervals above the root
 };
 
-Chord parse_chord(const std::string& name)
+// The chord qualities the harmony knows, by the suffix after the root.
+struct Quality {
+    const char*      suffix;
+    std::vector<int> tones;
+};
+const Quality qualities[] = {
+    {"", {0, 4, 7}}, {"m", {0, 3, 7}}, {"7", {0, 4, 7, 10}}, {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}}, {"sus4", {0, 5, 7}},
+};
+
+// A letter A to G, then # or b, then a quality's suffix: 1, or 0 for any other name.
+int parse_chord(const std::string& name, Chord* out)
 {
     static const int letters[7] = {9, 11, 0, 2, 4, 5, 7};   // A B C D E F G
+    if (name.empty() || name[0] < 'A' || name[0] > 'G') return 0;
     int root = letters[name[0] - 'A'];
     std::size_t i = 1;
     if (i < name.size() && name[i] == '#') root = (root + 1) % 12, ++i;
-    if (i < name.size() && name[i] == 'b') root = (root + 11) % 12, ++i;
-    const std::string q = name.substr(i);
-    if (q == "m") return {root, {0, 3, 7}};
-    if (q == "7") return {root, {0, 4, 7, 10}};
-    if (q == "maj7") return {root, {0, 4, 7, 11}};
-    if (q == "m7") return {root, {0, 3, 7, 10}};
-    if (q == "sus4") return {root, {0, 5, 7}};
-    return {root, {0, 4, 7}};
+    else if (i < name.size() && name[i] == 'b') root = (root + 11) % 12, ++i;
+    for (const Quality& q : qualities)
+        if (name.compare(i, std::string::npos, q.suffix) == 0) {
+            *out = {root, q.tones};
+            return 1;
+        }
+    return 0;
 }
 
-std::vector<Chord> parse_chords(const std::string& list)
+// The chords of a list separated by spaces; the first name that is no chord goes to *bad.
+std::vector<Chord> parse_chords(const std::string& list, std::string* bad = nullptr)
 {
     std::vector<Chord> out;
     std::size_t a = 0;
     while (a < list.size()) {
         std::size_t e = list.find(' ', a);
         if (e == std::string::npos) e = list.size();
-        if (e > a) out.push_back(parse_chord(list.substr(a, e - a)));
+        Chord c;
+        if (e > a && parse_chord(list.substr(a, e - a), &c)) out.push_back(c);
+        else if (e > a && bad && bad->empty()) *bad = list.substr(a, e - a);
         a = e + 1;
     }
     return out;
@@ -333,15 +346,10 @@ int bass_note(const Chord& c, char step)
 
 // ---- The arrangement ----
 
-// One scene's section: its show times and the character the table gives it. A section that is
-// not the finale goes quiet from the start of its scene's fade out, the drums and bass there and
-// the lead a beat before; the finale plays on under the soundtrack's own fade at the end.
-struct Section {
-    double start, end;
-    double quiet;            // show time from which the drums and bass rest; end when they play to the end
-    SceneMusic music;
-};
+using Section = SoundtrackSection;
 
+// One section per scene, with its show times. A section that is not the finale goes quiet from
+// the start of its scene's fade out; the finale plays on under the soundtrack's own fade at the end.
 std::vector<Section> show_sections()
 {
     std::vector<Section> out;
@@ -457,6 +465,7 @@ std::vector<Note> make_melody(const std::vector<Chord>& chords, const Section& s
 // and then joins them.
 struct Buses {
     Bus dry, wet, lead;
+    explicit Buses(long total) : dry(total), wet(total), lead(total) {}
 };
 
 void render_section(Buses& b, const Section& sec)
@@ -559,6 +568,7 @@ void render_section(Buses& b, const Section& sec)
 // An echo three sixteenths late that bounces between the sides, each repeat quieter.
 void ping_pong(Bus& b, double mix, double feedback)
 {
+    const long total = b.size();
     const long d = at_time(3 * beat_s / 4);
     std::vector<float> el(total, 0.0f), er(total, 0.0f);
     for (long i = d; i < total; ++i) {
@@ -574,6 +584,7 @@ void ping_pong(Bus& b, double mix, double feedback)
 // A small room: four damped combs and two all-passes per side.
 void reverb(const Bus& in, Bus& out, double amount)
 {
+    const long total = in.size();
     const int combs[2][4] = {{1116, 1188, 1277, 1356}, {1139, 1211, 1300, 1379}};
     const int passes[2][2] = {{556, 441}, {579, 464}};
     for (int side = 0; side < 2; ++side) {
@@ -620,11 +631,32 @@ void report(bool terminal, int percent, const char* stage)
 
 }  // namespace
 
+SoundtrackStyles soundtrack_styles()
+{
+    // The lead's styles: none, the theme, made-up melodies (2, 3 on bells, 4 from side to side), the farewell.
+    return {static_cast<int>(std::size(drum_patterns)), static_cast<int>(std::size(bass_patterns)), 4, 6};
+}
+
+std::string soundtrack_chords_problem(const std::string& chords)
+{
+    std::string bad;
+    if (parse_chords(chords, &bad).empty() && bad.empty()) return "names no chord";
+    if (!bad.empty())
+        return "\"" + bad + "\" is no chord: a letter A to G, then # or b if need be, then nothing (major), m, 7, maj7, m7 or sus4";
+    return "";
+}
+
 bool write_soundtrack(const std::string& path, bool progress_on_terminal, std::string* error)
 {
+    return write_soundtrack_sections(path, show_sections(), show_table_length(show_table()), progress_on_terminal, error);
+}
+
+bool write_soundtrack_sections(const std::string& path, const std::vector<SoundtrackSection>& sections, double length,
+                               bool progress_on_terminal, std::string* error)
+{
     report(progress_on_terminal, 0, "composing");
-    Buses b;
-    const std::vector<Section> sections = show_sections();
+    const long total = static_cast<long>(length * rate);
+    Buses b(total);
     const int count = static_cast<int>(sections.size());
     for (int i = 0; i < count; ++i) {
         render_section(b, sections[i]);
@@ -645,7 +677,6 @@ bool write_soundtrack(const std::string& path, bool progress_on_terminal, std::s
     std::vector<float>& right = b.dry.r;
     // The opening swells out of silence; the end fades away over the last 2.4 s, silent for the
     // last 0.15 s.
-    const double length = show_table_length(show_table());
     const long fade_from = at_time(length - 2.4), fade_to = at_time(length - 0.15);
     for (long i = 0; i < total; ++i) {
         const double t = static_cast<double>(i) / rate;
