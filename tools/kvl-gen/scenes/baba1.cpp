@@ -207,8 +207,8 @@ Scene scene_baba1(const SceneSlot& slot)
         // The standing leg reaches from its hip to its footfall, which sets the height of the
         // hips; the swinging leg points at the ground ahead, its foot lifted half way.
         const bool a_stands = n % 2 == 0;
-        const Vec2 off_a = rotate_units(torso.point("hip_a") - torso.point("hips"), pose.lean);
-        const Vec2 off_b = rotate_units(torso.point("hip_b") - torso.point("hips"), pose.lean);
+        const Vec2 off_a = rig_rotate(torso.point("hip_a") - torso.point("hips"), pose.lean);
+        const Vec2 off_b = rig_rotate(torso.point("hip_b") - torso.point("hips"), pose.lean);
         const Vec2 off_stand = a_stands ? off_a : off_b, off_swing = a_stands ? off_b : off_a;
         const double fall = walk_from + n * stride;
         const Vec2 stand_foot{fall + off_stand.x, ground};

@@ -114,11 +114,11 @@ Scene scene_baba7(const SceneSlot& slot)
         pose.extra = {-pose.la + flip, 0, 0};
         hips = {300 + 30 * f.wave(5.5) * (1 - smooth(t, 7, 9)) + 120 * smooth(t, 10, 11.6), 478 + jump_y};
         // Leg b takes the turn, nearest leg a's, that sets its boot on the ski's line through boot a.
-        const Vec2 hip_a = hips + rotate_units(torso.point("hip_a") - torso.point("hips"), pose.lean);
-        const Vec2 hip_b = hips + rotate_units(torso.point("hip_b") - torso.point("hips"), pose.lean);
-        const Vec2 foot_a = hip_a + rotate_units(leg_v, pose.la), along = rotate_units({1, 0}, flip);
+        const Vec2 hip_a = hips + rig_rotate(torso.point("hip_a") - torso.point("hips"), pose.lean);
+        const Vec2 hip_b = hips + rig_rotate(torso.point("hip_b") - torso.point("hips"), pose.lean);
+        const Vec2 foot_a = hip_a + rig_rotate(leg_v, pose.la), along = rig_rotate({1, 0}, flip);
         auto off = [&](double turn) {
-            const Vec2 d = hip_b + rotate_units(leg_v, turn) - foot_a;
+            const Vec2 d = hip_b + rig_rotate(leg_v, turn) - foot_a;
             return std::fabs(along.x * d.y - along.y * d.x);
         };
         double best = pose.la;

@@ -201,7 +201,7 @@ Scene scene_buchty(const SceneSlot& slot)
             for (int k = side; k < Cascade::balls; k += 2) {
                 const double into = smooth(t, take_time(k) - take_reach, take_time(k)) - smooth(t, take_time(k), take_time(k) + take_reach);
                 if (into <= 0) continue;
-                const LimbTurns in = reach(from, rest_of(k) - seat(k, side, t), uarm_v, farm_v, side ? -1 : 1);
+                const RigLimbTurns in = rig_reach(from, rest_of(k) - seat(k, side, t), uarm_v, farm_v, side ? -1 : 1);
                 upper = lerp(upper, in.upper - pose.lean, into);
                 lower = lerp(lower, in.lower, into);
             }

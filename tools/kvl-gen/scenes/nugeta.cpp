@@ -170,8 +170,8 @@ Scene scene_nugeta(const SceneSlot& slot)
         pose.lb = -6 - 14 * stride - joy * 16 * hop(t - 10, 2 * beat);
         const Vec2 hips{x, 468 - 6 * f.hop(1.9) * (1 - std::fabs(stride)) - joy * 50 * hop(t - 10, 2 * beat)};
         // While the knife works, his arm brings its tip where the work is.
-        const Vec2 shoulder = hips + rotate_units(torso.point("shoulder_a") - torso.point("hips"), pose.lean);
-        const LimbTurns arm = reach(shoulder, tip - rotate_units(blade, knife_turn), uarm_v, farm_v, -1);
+        const Vec2 shoulder = hips + rig_rotate(torso.point("shoulder_a") - torso.point("hips"), pose.lean);
+        const RigLimbTurns arm = rig_reach(shoulder, tip - rig_rotate(blade, knife_turn), uarm_v, farm_v, -1);
         // (Turns taken the short way round, so the blend never spins the arm.)
         auto near = [](double turn, double to) { return to + turn - 256 * std::round((turn - to) / 256); };
         pose.ua = lerp(pose.ua, near(arm.upper - pose.lean, pose.ua), working);
