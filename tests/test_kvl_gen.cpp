@@ -316,8 +316,9 @@ TEST(KvlGen, FramesAreSampledAtTheTimesThePackagesRunningOrderShowsThem)
 
 TEST(KvlGen, TheShowTableGivesTheRunningOrderAndEachScenesSlot)
 {
-    // Two scenes of a table of their own: times and fades move by the scene's start, the closing
-    // row and the end follow the lengths, and each scene gets frames for its rows.
+    // Two scenes of a table of their own: times and fades move by the scene's start, each scene
+    // closes on a row of its own just before its cut (the last before the show's end), the closing row and the end follow the
+    // lengths, and each scene gets frames for its rows.
     const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
     const std::vector<SceneEntry> table = {
         {"one", nullptr, 10, {{0, 0}, {2, 40}}, {{0, 1.5f, true}}, false, music},
@@ -326,7 +327,10 @@ TEST(KvlGen, TheShowTableGivesTheRunningOrderAndEachScenesSlot)
     const RunningOrder order = show_table_order(table);
     EXPECT_TRUE(running_order_problems(order).empty());
     EXPECT_EQ(order.animations, (std::vector<std::string>{"one.ani", "two.ani"}));
-    const std::vector<ScheduleEntry> rows = {{0, 0, 0}, {2, 0, 40}, {10, 1, 3}, {14, 1, 9}, {15.5f, running_order_none, 0}};
+    const float one_close = static_cast<float>(10 - show_table_close), two_close = static_cast<float>(15.5 - show_table_close - show_table_tail);
+    const std::vector<ScheduleEntry> rows = {{0, 0, 0},  {2, 0, 40},         {one_close, 0, 88},
+                                             {10, 1, 3}, {14, 1, 9},         {two_close, 1, 47},
+                                             {15.5f, running_order_none, 0}};
     ASSERT_EQ(order.rows.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(order.rows[i].time, rows[i].time) << i;
@@ -343,14 +347,16 @@ TEST(KvlGen, TheShowTableGivesTheRunningOrderAndEachScenesSlot)
 
     const std::vector<SceneSlot> slots = show_table_slots(table);
     ASSERT_EQ(slots.size(), 2u);
-    // 40 frames named, then 8 s at six a second; the second scene gets the floor of 48.
-    EXPECT_EQ(slots[0].frame_count, 40 + 48);
+    // 40 frames named, then 8 s at six a second up to the closing row and its one frame; the
+    // second scene gets the floor of 48, spread over its rows up to the closing row.
+    EXPECT_EQ(slots[0].frame_count, 40 + 48 + 1);
     EXPECT_EQ(slots[1].frame_count, 48);
     const struct { int slot; double frame, time; } times[] = {
-        {0, 0, 0}, {0, 20, 1}, {0, 40, 2}, {0, 64, 6}, {0, 88, 10},
-        {1, 3, 0}, {1, 6, 2}, {1, 9, 4}, {1, 48, 5.5},
+        {0, 0, 0}, {0, 20, 1}, {0, 40, 2}, {0, 64, 2 + 24 / 48.0 * (8 - show_table_close)}, {0, 88, 10 - show_table_close},
+        {0, 89, 10}, {1, 3, 0}, {1, 6, 2}, {1, 9, 4}, {1, 47, 5.5 - show_table_close - show_table_tail}, {1, 48, 5.5},
     };
-    for (const auto& c : times) EXPECT_NEAR(scene_time_of_frame(slots[c.slot], c.frame), c.time, 1e-9) << c.slot << " " << c.frame;
+    // Row times are stored as floats.
+    for (const auto& c : times) EXPECT_NEAR(scene_time_of_frame(slots[c.slot], c.frame), c.time, 1e-6) << c.slot << " " << c.frame;
 }
 
 TEST(KvlGen, BuildingTheScenesTwiceGivesTheSameBytes)
@@ -435,12 +441,32 @@ Vec2 tracked_point(const Scene& s, Animation* a, int slot, float frame, Vec2 poi
     return screen_point(s.pictures.at(s.objects[slot - 1].name), x, y, angle, point);
 }
 
+// Whether the object is part of a curtain the scene declares.
+bool curtain(const Scene& s, int slot)
+{
+    return std::any_of(s.staging.covers.begin(), s.staging.covers.end(), [&](const Cover& c) { return contains(c.slots, slot); });
+}
+
 // Every key frame and every half way moment of a scene.
 std::vector<float> moments(const Scene& s)
 {
     std::vector<float> out;
     for (int j = 0; j + 1 < s.frame_count; ++j) out.insert(out.end(), {float(j), j + 0.5f});
     return out;
+}
+
+
+// A scene built in a test, packaged alone with its pictures and loaded by the show's own code.
+Animation* load_alone(const Scene& s)
+{
+    const std::vector<std::uint8_t> ani = encode_ani(s);
+    FixtureEntries files = {{s.name + ".ani", Bytes(ani.begin(), ani.end())}};
+    for (const auto& [name, pic] : s.pictures) {
+        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
+        files.push_back({s.name + "/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
+    }
+    open_fixture_package(files);
+    return load_animation((s.name + ".ani").c_str());
 }
 
 // The contact checks below read a scene through the show's own tracks and report each fault as a
@@ -475,7 +501,9 @@ std::string where(const Watched& w, float frame)
     return text;
 }
 
-std::string piece(const Watched& w, int slot) { return w.s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
+std::string object_name(const Scene& s, int slot) { return s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
+
+std::string piece(const Watched& w, int slot) { return object_name(w.s, slot); }
 
 bool drawn(const Watched& w, int slot, float frame)
 {
@@ -694,13 +722,20 @@ TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
             Drawing whole, front, curtain;
             for (float f : moments(s)) {
                 const double t = scene_time(s, f);
+                draw_only(a, f, [](int) { return true; }, &whole);
+                draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
+                draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
+                // Open or closing, what is not kept goes behind the curtain.
+                int over = 0, over_x = -1, over_y = -1;
+                for (int y = 0; y < frame_height; ++y)
+                    for (int x = 0; x < frame_width; ++x)
+                        if (curtain.at(x, y) && whole.at(x, y) != front.at(x, y) && over++ == 0) over_x = x, over_y = y;
+                EXPECT_EQ(over, 0) << over << " pixels in front of the curtain at frame " << f << " (" << t
+                                   << " s), the first at " << over_x << "," << over_y;
                 const bool closed = std::any_of(c.closed.begin(), c.closed.end(),
                                                 [&](const auto& span) { return t >= span.first && t <= span.second; });
                 if (!closed) continue;
                 ++checked;
-                draw_only(a, f, [](int) { return true; }, &whole);
-                draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
-                draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
                 EXPECT_EQ(std::memcmp(whole.bitmap->pixels, front.bitmap->pixels, std::size_t(frame_width) * c.bottom), 0)
                     << "something behind the curtain shows at frame " << f << " (" << t << " s)";
                 int gaps = 0, first_x = -1, first_y = -1;
@@ -735,7 +770,7 @@ TEST(KvlGenStaging, CaptionsLieInsideTheFrameAndNothingCoversThem)
                         << "corner at " << p.x << "," << p.y << " at frame " << f;
                 }
                 draw_only(a, f, [&](int k) { return k == c.slot; }, &caption);
-                draw_only(a, f, [&](int k) { return k > c.slot; }, &later);
+                draw_only(a, f, [&](int k) { return k > c.slot && !curtain(s, k); }, &later);
                 EXPECT_FALSE(overlap(caption, later)) << "covered at frame " << f;
             }
         }
@@ -806,6 +841,113 @@ TEST(KvlGenStaging, ALimbReachesItsTargetOrComesAsNearAsItCan)
     EXPECT_NE(std::signbit(one.lower), std::signbit(other.lower)) << "the two bends give the same knee";
 }
 
+namespace {
+
+int pixels(const Drawing& d)
+{
+    int n = 0;
+    for (int y = 0; y < frame_height; ++y)
+        for (int x = 0; x < frame_width; ++x) n += d.at(x, y) != 0;
+    return n;
+}
+
+int common(const Drawing& a, const Drawing& b)
+{
+    int n = 0;
+    for (int y = 0; y < frame_height; ++y)
+        for (int x = 0; x < frame_width; ++x) n += a.at(x, y) && b.at(x, y);
+    return n;
+}
+
+// Each face of the scene covered by more than face_cover of its pixels by moving pieces drawn
+// after it: one line per face, naming the scene, the first show time, how much, by what, and
+// over which show times it happens.
+std::vector<std::string> face_problems(const Scene& s, const SceneSlot& slot, Animation* a)
+{
+    std::vector<std::string> out;
+    for (int face : s.staging.faces) {
+        const auto moves_after = [&](int k) {
+            return k > face && !s.pictures.at(s.objects[k - 1].name).points.count("screen") && !curtain(s, k);
+        };
+        Drawing head, later, one;
+        std::set<int> by;
+        int times = 0, most = 0;
+        double from = 0, to = 0;
+        for (float f : moments(s)) {
+            if (a->objects[face].hidden[int(f)]) continue;
+            draw_only(a, f, [&](int k) { return k == face; }, &head);
+            draw_only(a, f, moves_after, &later);
+            const int shown = pixels(head), hid = common(head, later);
+            if (shown == 0 || hid <= face_cover * shown) continue;
+            const double when = show_time_of_frame(slot, f);
+            from = times++ == 0 ? when : from;
+            to = when;
+            most = std::max(most, 100 * hid / shown);
+            for (int k = face + 1; k < a->object_count; ++k) {
+                if (!moves_after(k) || by.count(k)) continue;
+                draw_only(a, f, [&](int j) { return j == k; }, &one);
+                if (common(head, one) > 0.02 * shown) by.insert(k);
+            }
+        }
+        if (times == 0) continue;
+        char text[200];
+        std::snprintf(text, sizeof text, "%s at show time %.2f s: the face %s is covered by up to %d%% (%d moments to %.2f s) by",
+                      s.name.c_str(), from, object_name(s, face).c_str(), most, times, to);
+        std::string line = text;
+        for (int k : by) line += " " + object_name(s, k);
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(KvlGenStaging, NoFaceIsHiddenByWhatMovesInFrontOfIt)
+{
+    const std::vector<SceneSlot> slots = show_table_slots(show_table());
+    std::size_t faces = 0;
+    for (const Scene& s : show().scenes) {
+        if (s.staging.faces.empty()) continue;
+        faces += s.staging.faces.size();
+        Animation* a = load(s);
+        ASSERT_NE(a, nullptr);
+        for (const std::string& problem : face_problems(s, slots.at(s.index), a)) ADD_FAILURE() << problem;
+    }
+    EXPECT_GE(faces, 10u);
+}
+
+TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
+{
+    // A person who lifts her near arm across her face from 1 s and holds a sign before it from
+    // 2 s: both named, with the time it starts.
+    const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
+    const std::vector<SceneEntry> table = {{"tiny", nullptr, 3, {{0, 0}}, {}, false, music}};
+    const SceneSlot slot = show_table_slots(table).at(0);
+    SceneBuilder sb(slot, make_palette({{240, 190, 160}, {200, 200, 210}, {150, 110, 205}, {200, 60, 60}, {100, 100, 100}, {60, 40, 40}}, {5, 6, 7}));
+    PersonLook look;
+    Person p = add_person(sb, "", look);
+    sb.picture("sign", picture_of({{rounded_box({0, 0}, {40, 30}, 2), mat(3)}}));
+    const int sign = sb.object("sign");
+    Scene s = sb.build([&](Frame& f) {
+        PersonPose pose;
+        const double lift = std::clamp(f.t - 0.5, 0.0, 1.0);
+        pose.ub = -150 * lift;
+        pose.fb = -60 * lift;
+        pose_person(f, p, {400, 400}, pose);
+        f.place(sign, f.where(p.head, "neck") + Vec2{0, f.t < 2 ? 200.0 : -30.0}, 0);
+    });
+    Animation* a = load_alone(s);
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> problems = face_problems(s, slot, a);
+    ASSERT_EQ(problems.size(), 1u);
+    SCOPED_TRACE(problems[0]);
+    EXPECT_NE(problems[0].find("tiny at show time 1."), std::string::npos);
+    EXPECT_NE(problems[0].find("the face head (object 6) is covered"), std::string::npos);
+    EXPECT_NE(problems[0].find("farm (object 8)"), std::string::npos);
+    EXPECT_NE(problems[0].find("sign (object 9)"), std::string::npos);
+    animation_free(a);
+}
+
 TEST(KvlGenStaging, HitsStanceRestsAndSurfacesHoldInEveryScene)
 {
     // A ball meets the racket's head and leaves at once, a standing foot stays put, a boot stays
@@ -862,14 +1004,7 @@ TEST(KvlGenStaging, TheContactChecksFindAMissedHitASlidingFootAFloatingBootAndAF
         f.place(board, {330, 260}, 0);
         f.place(stone, {600, 300 + 70 * t}, 0);
     });
-    const std::vector<std::uint8_t> ani = encode_ani(s);
-    FixtureEntries files = {{"tiny.ani", Bytes(ani.begin(), ani.end())}};
-    for (const auto& [name, pic] : s.pictures) {
-        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
-        files.push_back({"tiny/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
-    }
-    open_fixture_package(files);
-    Animation* a = load_animation("tiny.ani");
+    Animation* a = load_alone(s);
     ASSERT_NE(a, nullptr);
     const Watched w{s, a, slot};
     const struct { const char* check; std::vector<std::string> problems; std::vector<std::string> words; } cases[] = {

@@ -29,7 +29,7 @@ const std::vector<SceneEntry>& show_table()
         {"fanclub", scene_fanclub, 19, {{0, 0}, {11, 11}}, {{0, 2, true}}, false, {K::opening, "Am F C G Am F C G Am F", 1, 1, 0, 1, false, 0.9, 11, 11}},
         {"buchty", scene_buchty, 14, {{0, 0}, {2, 4}, {7, 34}}, {}, false, {K::plain, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23}},
         {"baba1", scene_baba1, 22, {{0, 0}, {20, 120}}, {}, false, {K::plain, "Am F C G Am F C E Am F C G", 1, 6, 3, 1, false, 1.0, 37}},
-        {"baba2", scene_baba2, 18, {{0, 0}, {16, 23}}, {}, false, {K::plain, "Dm7 G7 Cmaj7 Am7 Dm7 G7 Cmaj7 Am7 Dm7", 3, 1, 0, 3, false, 0.85, 41}},
+        {"baba2", scene_baba2, 18, {{0, 0}, {16, 96}}, {}, false, {K::plain, "Dm7 G7 Cmaj7 Am7 Dm7 G7 Cmaj7 Am7 Dm7", 3, 1, 0, 3, false, 0.85, 41}},
         {"baba3", scene_baba3, 16, {{0, 0}, {14, 23}}, {}, false, {K::plain, "Am7 D7 Am7 D7 Fmaj7 G Am7 Am7", 4, 4, 1, 2, true, 0.8, 53}},
         {"baba4", scene_baba4, 15, {{0, 0}, {13, 23}}, {}, false, {K::plain, "G D Em C G D Em C", 5, 3, 2, 2, true, 0.8, 67}},
         {"baba56", scene_baba56, 14, {{0, 0}, {12, 23}}, {}, false, {K::plain, "C G Am F C G Am", 1, 2, 1, 4, false, 0.8, 71}},
@@ -58,6 +58,14 @@ std::vector<SceneSlot> show_table_slots(const std::vector<SceneEntry>& table)
         SceneSlot slot{e.name, static_cast<int>(i), start, 0, {}};
         for (const SceneRow& r : e.rows)
             slot.rows.push_back({static_cast<float>(start + r.time), static_cast<std::int32_t>(i), r.frame});
+        const SceneRow& last = e.rows.back();
+        const bool last_scene = i + 1 == table.size();
+        const double close = e.length - show_table_close - (last_scene ? show_table_tail : 0.0);
+        if (close > last.time) {
+            const float frames = static_cast<float>(std::ceil((close - last.time) * 6.0));
+            slot.rows.push_back({static_cast<float>(start + close), static_cast<std::int32_t>(i),
+                                 std::max(last.frame + frames, static_cast<float>(show_table_least_frames - 1))});
+        }
         start += e.length;
         slot.rows.push_back({static_cast<float>(start), running_order_none, 0.0f});
         // Frames: more than the rows name, at least 48, and about six a second in the row that
@@ -69,7 +77,7 @@ std::vector<SceneSlot> show_table_slots(const std::vector<SceneEntry>& table)
                 largest = slot.rows[k].frame;
                 last_row = static_cast<double>(slot.rows[k + 1].time) - slot.rows[k].time;
             }
-        slot.frame_count = std::max(48, static_cast<int>(largest) + static_cast<int>(std::ceil(last_row * 6.0)));
+        slot.frame_count = std::max(show_table_least_frames, static_cast<int>(largest) + static_cast<int>(std::ceil(last_row * 6.0)));
         slots.push_back(std::move(slot));
     }
     return slots;

@@ -62,9 +62,18 @@ const std::vector<SceneEntry>& show_table();
 // The show ends this long before its last scene would: its last pass is drawn inside that scene.
 constexpr double show_table_tail = 0.05;
 
+// The show draws a scene's last stored frame from its time until the cut, the spline holding
+// still there; so each scene ends on a row of its own this long before the cut (the last scene,
+// before the show's end), with one frame left to run, and its motion runs on to within one
+// picture of the next scene.
+constexpr double show_table_close = 1.0 / 60;
+// Every scene has at least this many frames, spread over its rows up to the closing one.
+constexpr int show_table_least_frames = 48;
+
 // One scene's place in the show, worked out from the table: what SceneBuilder samples its motion
-// by. rows are the scene's rows in show time followed by the row that closes it (the next scene's
-// first row, or the show's closing row); start is the show time of its first row.
+// by. rows are the scene's rows in show time, its closing row show_table_close before its end (its
+// frames after the last row at about six a second), then the row that closes it (the next
+// scene's first row, or the show's closing row); start is the show time of its first row.
 struct SceneSlot {
     std::string                name;
     int                        index;         // in show_table()

@@ -176,8 +176,20 @@ Picture draw_torso(const PersonLook& look)
         L.push_back({rounded_box({0, bottom - 6 * s}, {hw_bottom + 4 * s, 6 * s}, 3 * s), mat(look.trim)});
         L.push_back({rounded_box({0, bottom - 6 * s}, {5 * s, 4 * s}, 1 * s), flat(grey_index(10), ink)});
     }
-    // Collar
-    L.push_back({polygon({{-12 * s, top - 2 * s}, {0, top + 10 * s}, {12 * s, top - 2 * s}}, 2 * s), mat(look.trim, ramp_mid + 3)});
+    if (look.scarf) {
+        // A triangle over the chest, the knot at one side with its two ends, white dots.
+        const Shape cloth = polygon({{-24 * s, top - 2 * s}, {24 * s, top - 2 * s}, {2 * s, top + 30 * s}}, 3 * s);
+        Material red = mat(look.trim);
+        red.light = 3.0;
+        L.push_back({cloth, red});
+        L.push_back({polygon({{12 * s, top + 2 * s}, {30 * s, top + 22 * s}, {22 * s, top + 26 * s}}, 2 * s), mat(look.trim, ramp_mid - 1)});
+        L.push_back({polygon({{12 * s, top + 2 * s}, {20 * s, top + 26 * s}, {12 * s, top + 28 * s}}, 2 * s), mat(look.trim, ramp_mid - 2)});
+        L.push_back({circle({13 * s, top + 3 * s}, 6 * s), mat(look.trim, ramp_mid + 1)});
+        for (const Vec2 d : {Vec2{-12, 4}, Vec2{0, 6}, Vec2{-5, 15}, Vec2{4, 20}, Vec2{-15, -1}, Vec2{8, 11}})
+            L.push_back({intersect(circle(Vec2{d.x * s, top + d.y * s}, 2.3 * s), cloth), no_outline(flat(white))});
+    } else {
+        L.push_back({polygon({{-12 * s, top - 2 * s}, {0, top + 10 * s}, {12 * s, top - 2 * s}}, 2 * s), mat(look.trim, ramp_mid + 3)});
+    }
     const double hip_y = bottom - (look.trousers ? 8 : 14) * s;
     return picture_of(L, {{"hips", {0, hip_y}},
                           {"neck", {0, top + 4 * s}},
@@ -277,6 +289,7 @@ Person add_person(SceneBuilder& sb, const std::string& tag, const PersonLook& lo
     if (layering.leg_b_over_torso) leg_b();
     if (!layering.arm_a_behind) arm_a();
     p.head = sb.object(tag + "head");
+    sb.staging().faces.push_back(p.head);
     p.ub = sb.object(tag + "uarm");
     p.fb = sb.object(tag + "farm");
     if (layering.mount && layering.mount->figure >= 0) {

@@ -19,6 +19,7 @@ struct PersonLook {
     int pattern = 0;          // on the dress: 0 plain, 1 dots, 2 stripes, 3 flowers
     bool apron = false;       // an apron in the trim colour
     bool glasses = false;
+    bool scarf = false;       // a dotted neckerchief in the trim colour, knotted at the collar
     bool trousers = false;    // a short jacket over trouser legs instead of a long dress
     bool long_sleeves = false;
     bool knees = false;       // legs of two pieces, thigh and shin, that bend at the knee

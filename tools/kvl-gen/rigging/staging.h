@@ -94,7 +94,8 @@ constexpr double tip_reach = 6;      // a planted tip lies at most this far abov
 
 // A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
 // the top down to row `bottom`, and there nothing shows but the curtain and the objects in `keep`
-// (things in front of it, such as a caption).
+// (things in front of it, such as a caption). At every moment, open, closed or on its way, what
+// is not kept goes behind it: wherever the curtain is drawn, the frame shows it or a kept object.
 struct Cover {
     std::vector<int> slots;
     std::vector<int> keep;
@@ -103,12 +104,19 @@ struct Cover {
 };
 
 // A caption that is read: from show time `from` on, whenever it is shown, it lies wholly inside
-// the frame with caption_margin pixels to spare, and nothing drawn after it covers it.
+// the frame with caption_margin pixels to spare, and nothing drawn after it covers it but a
+// closing curtain (a Cover's slots).
 struct Caption {
     int slot = 0;
     double from = 0;
 };
 constexpr int caption_margin = 16;
+
+// A face: the head piece of a figure (add_person declares every person's). Whatever moves and is
+// drawn after it, the figure's own arms and what they hold among it, covers at most face_cover
+// of the pixels it shows at any moment, so the viewer always sees who it is. Still scenery and a
+// closing curtain (a Cover's slots) are not counted: they hide on purpose.
+constexpr double face_cover = 0.15;
 
 // Where a scene is set. An outdoor scene's sky is its palette's colour 0, which every pixel no
 // picture covers shows; night falls through the show, so each outdoor sky is no brighter than the
@@ -121,6 +129,7 @@ struct Staging {
     std::vector<Contact> contacts;
     std::vector<Cover> covers;
     std::vector<Caption> captions;
+    std::vector<int> faces;
     std::vector<Hit> hits;
     std::vector<Stance> stances;
     std::vector<Rest> rests;

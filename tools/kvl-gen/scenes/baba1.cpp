@@ -61,10 +61,11 @@ Picture draw_wing(int feathers)
 Scene scene_baba1(const SceneSlot& slot)
 {
     enum { skin, hair, dress, trim, stockings, shoes, grass, bark, leaves, sun, wood, bird, beak, blush, bag };
-    const ScenePalette pal = make_palette({{238, 190, 160}, {205, 205, 215}, {150, 110, 205}, {245, 205, 225},
-                                           {205, 170, 150}, {90, 55, 75}, {100, 180, 70}, {130, 85, 50},
-                                           {55, 150, 75}, {255, 208, 60}, {190, 120, 60}, {115, 125, 165},
-                                           {250, 150, 40}, {240, 130, 140}, {205, 60, 60}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, grandma_colours.stockings, grandma_colours.shoes,
+                                           {100, 180, 70}, {130, 85, 50}, {55, 150, 75}, {255, 208, 60},
+                                           {190, 120, 60}, {115, 125, 165}, {250, 150, 40}, grandma_colours.blush,
+                                           {205, 60, 60}},
                                           {28, 20, 48}, {140, 204, 250});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
@@ -110,19 +111,8 @@ Scene scene_baba1(const SceneSlot& slot)
     const std::vector<int> lawn = add_scenery(sb, "park", cut_scenery(park));
     const int sun_slot = sb.object("sun");
 
-    PersonLook granny;
-    granny.head = HeadKind::granny_bun;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = dress;
-    granny.trim = trim;
-    granny.legs = stockings;
-    granny.shoes = shoes;
-    granny.cheeks = blush;
-    granny.pattern = 1;
-    granny.glasses = true;
+    PersonLook granny = grandma_look({skin, hair, dress, trim, stockings, shoes, blush}, 1.25);
     granny.look = 0.7;
-    granny.scale = 1.25;
     Person g = add_person(sb, "", granny);
     const int cane_slot = sb.object("cane");
     const int bag_slot = sb.object("handbag");
@@ -197,13 +187,14 @@ Scene scene_baba1(const SceneSlot& slot)
         PersonPose pose;
         pose.lean = 6 * walk + 3 * f.wave(4.4) * (1 - walk);
         pose.head = 4 * f.wave(4.6) + 10 * throw_crumbs;
-        pose.ua = -20 - 8 * swing + wave_cane * (120 + 16 * wave(t - 20, 2 * beat));
+        pose.ua = -20 - 8 * swing + wave_cane * (100 + 16 * wave(t - 20, 2 * beat));
         pose.fa = 14 + wave_cane * (10 + 30 * hop(t - 20, 2 * beat));
         pose.ub = 8 + 8 * swing - 75 * throw_crumbs;
         pose.fb = -20 * throw_crumbs;
         const double arm_a = pose.lean + pose.ua + pose.fa;
         const double arm_b = pose.lean + pose.ub + pose.fb;
-        pose.extra = {-arm_a + 4 * swing, -arm_b + 6 * f.wave(3.5)};
+        // Waved, the cane points up and out, away from her face.
+        pose.extra = {-arm_a + 4 * swing + 100 * wave_cane, -arm_b + 6 * f.wave(3.5)};
         // The standing leg reaches from its hip to its footfall, which sets the height of the
         // hips; the swinging leg points at the ground ahead, its foot lifted half way.
         const bool a_stands = n % 2 == 0;
@@ -227,7 +218,8 @@ Scene scene_baba1(const SceneSlot& slot)
             const Bird& b = birds[k];
             const double land = 13.0 + 1.2 * k;
             const Vec2 ground{470.0 + 62 * k, 556.0 - 6 * (k % 2)};
-            const Vec2 sky{900.0 + 40 * k, 140.0 + 50 * k};
+            // Until they come down the birds wheel over the park, in view from the first moment.
+            const Vec2 sky{240.0 + 190 * k + 50 * std::sin(0.7 * t + 2.0 * k), 110.0 + 30 * k + 24 * std::cos(0.9 * t + 1.5 * k)};
             const Vec2 away{880.0 - 300 * (k == 1), -80.0 - 30 * k};
             const double arrive = smooth(t, land - 4.5, land);
             const double leave = smooth(t, 20.1 + 0.25 * k, 21.7 + 0.1 * k);

@@ -100,10 +100,11 @@ Scene scene_baba2(const SceneSlot& slot)
     // The cat reaches for the ball to and fro, once every four seconds from 11.5 s.
     auto bat_reach = [](double t) { return smooth(t, 11.5, 12.2) * wave(t - 11.5, 4.0); };
     enum { skin, hair, dress, shawl, stockings, shoes, wood, fire, flame, brick, ginger, yarn, stone, blush, eyes };
-    const ScenePalette pal = make_palette({{236, 186, 150}, {232, 232, 240}, {50, 140, 135}, {222, 172, 55},
-                                           {105, 90, 115}, {120, 45, 45}, {150, 72, 42}, {255, 120, 30},
-                                           {255, 225, 90}, {172, 72, 60}, {238, 140, 50}, {240, 80, 145},
-                                           {140, 128, 125}, {240, 120, 120}, {120, 210, 90}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, grandma_colours.stockings, grandma_colours.shoes,
+                                           {150, 72, 42}, {255, 120, 30}, {255, 225, 90}, {172, 72, 60},
+                                           {238, 140, 50}, {240, 80, 145}, {140, 128, 125}, grandma_colours.blush,
+                                           {120, 210, 90}},
                                           {40, 16, 24}, {128, 84, 80});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
@@ -138,19 +139,9 @@ Scene scene_baba2(const SceneSlot& slot)
     const int flame_a = sb.object("flame");
     const int chair = sb.object("rocker");
 
-    PersonLook granny;
-    granny.head = HeadKind::granny_scarf;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = dress;
-    granny.trim = shawl;
-    granny.legs = stockings;
-    granny.shoes = shoes;
-    granny.cheeks = blush;
-    granny.pattern = 3;
+    PersonLook granny = grandma_look({skin, hair, dress, shawl, stockings, shoes, blush}, 1.4);
     granny.long_sleeves = true;
     granny.look = 0.3;
-    granny.scale = 1.4;
     Person g = add_person(sb, "", granny);
     const int needle_a = sb.object("needle");
     const int needle_b = sb.object("needle");
@@ -173,15 +164,18 @@ Scene scene_baba2(const SceneSlot& slot)
         f.place(chair, {390, 584}, rock, "base");
         const Vec2 seat = f.where(chair, "seat");
 
-        // She knits, both needles meeting in front; at the pounce she throws her hands up.
-        const double knit = f.wave(2.9);
+        // She knits a stitch a beat, both needles meeting in front, and every other bar looks up
+        // from her work at the cat; at the pounce she throws her hands up
+        // beside her head.
+        const double knit = f.wave(2 * beat);
+        const double glance = (1 - end) * smooth(f.wave(8 * beat), 0.3, 0.9);
         PersonPose pose;
         pose.lean = rock;
-        pose.head = 6 * f.wave(5.3) + end * 10;
-        pose.ua = -30 - 4 * knit + end * 150;
-        pose.fa = -62 + 8 * knit + end * 50;
-        pose.ub = 30 - 4 * knit - end * 150;
-        pose.fb = 62 + 8 * knit - end * 50;
+        pose.head = 4 * f.wave(5.3) - 12 * glance + end * 10;
+        pose.ua = -30 - 4 * knit + end * 130;
+        pose.fa = -62 + 8 * knit + end * 72;
+        pose.ub = 30 - 4 * knit - end * 130;
+        pose.fb = 62 + 8 * knit - end * 72;
         pose.la = rock * 0.3 - 6;
         pose.lb = rock * 0.3 + 6;
         const double arm_a = pose.lean + pose.ua + pose.fa, arm_b = pose.lean + pose.ub + pose.fb;
@@ -192,9 +186,11 @@ Scene scene_baba2(const SceneSlot& slot)
         // by the cat and finally flies when the cat pounces.
         const double roll_x = curve({{0, 480}, {6.5, 485}, {11, 610}, {13.5, 560}, {16, 615}}, t);
         const double fly = smooth(t, 16.1, 17.9);
-        const Vec2 ball_at{roll_x - 190 * fly, lerp(560, 470, fly) - 200 * std::sin(pi * fly)};
+        // Till it rolls away, each stitch tugs the yarn and the ball twitches toward her.
+        const double tug = 5 * f.hop(2 * beat) * (1 - smooth(t, 6.5, 7));
+        const Vec2 ball_at{roll_x - tug - 190 * fly, lerp(560, 470, fly) - 200 * std::sin(pi * fly) - tug};
         // Rolling turns it by its travel over its circumference (radius 17: 107 px a turn).
-        f.place(ball, ball_at, (roll_x - 480) / 107.0 * 256 + 512 * fly);
+        f.place(ball, ball_at, (roll_x - tug - 480) / 107.0 * 256 + 512 * fly);
 
         const double creep = smooth(t, 6.5, 11.5);
         const double pounce = smooth(t, 16.2, 17.6);
@@ -205,7 +201,7 @@ Scene scene_baba2(const SceneSlot& slot)
         const double tail = 24 * f.wave(3.2) * (1 - end) + end * 30 * f.wave(6 * 1.0 / 12.5);
         const double step = creep > 0 && creep < 1 ? 14 * f.wave(3.0) : 0;
         f.pose(cat.figure, body,
-               {-40 * std::sin(pi * pounce) - 256 * pounce + 256 * smooth(t, 17.6, 18), 6 * f.wave(5) - 10 * creep,
+               {-40 * std::sin(pi * pounce) - 256 * pounce + 256 * smooth(t, 17.0, 17.9), 6 * f.wave(5) - 10 * creep,
                 tail, 30 - step - 50 * std::max(0.0, bat) + 40 * std::sin(pi * pounce), 10 + step - 30 * std::sin(pi * pounce)});
     });
 }

@@ -21,10 +21,11 @@ Picture draw_note(int ramp)
 Scene scene_baba3(const SceneSlot& slot)
 {
     enum { skin, hair, dress, pink, tights, shoes, silver, cyan, magenta, red, green, blue, yellow, blush, note };
-    const ScenePalette pal = make_palette({{240, 190, 165}, {188, 150, 238}, {248, 202, 60}, {255, 60, 160},
-                                           {40, 192, 205}, {205, 208, 228}, {175, 182, 200}, {70, 226, 255},
-                                           {250, 72, 222}, {240, 60, 60}, {60, 222, 100}, {70, 110, 255},
-                                           {255, 232, 60}, {245, 120, 150}, {222, 200, 255}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, grandma_colours.stockings, grandma_colours.shoes,
+                                           {175, 182, 200}, {70, 226, 255}, {250, 72, 222}, {240, 60, 60},
+                                           {60, 222, 100}, {70, 110, 255}, {255, 232, 60}, grandma_colours.blush,
+                                           {222, 200, 255}},
                                           {30, 8, 44}, {46, 20, 72});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::room;
@@ -79,19 +80,7 @@ Scene scene_baba3(const SceneSlot& slot)
     std::vector<int> tiles;
     for (int k = 0; k < 6; ++k) tiles.push_back(sb.object(tile_names[k % 4]));
 
-    PersonLook granny;
-    granny.head = HeadKind::curls;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = dress;
-    granny.trim = pink;
-    granny.legs = tights;
-    granny.shoes = shoes;
-    granny.cheeks = blush;
-    granny.pattern = 1;
-    granny.smile_open = true;
-    granny.glasses = true;
-    granny.scale = 1.35;
+    PersonLook granny = grandma_look({skin, hair, dress, pink, tights, shoes, blush}, 1.35);
     Person g = add_person(sb, "", granny);
     std::vector<int> notes = {sb.object("note"), sb.object("note")};
 
@@ -116,10 +105,12 @@ Scene scene_baba3(const SceneSlot& slot)
         PersonPose pose;
         pose.lean = calm * 10 * sway;
         pose.head = calm * -8 * sway + party * 8 * f.wave(2 * beat);
-        pose.ua = calm * lerp(110, 34, point_b) + party * (40 + 100 * jack);
-        pose.fa = calm * lerp(10, -96, point_b) + party * 20 * jack;
-        pose.ub = calm * lerp(-34, -115, point_b) - party * (40 + 100 * jack);
-        pose.fb = calm * lerp(96, -10, point_b) - party * 20 * jack;
+        // The jacks throw the arms up beside the head, the forearms bent outward, so neither
+        // crosses her face.
+        pose.ua = calm * lerp(110, 34, point_b) + party * (40 + 74 * jack);
+        pose.fa = calm * lerp(10, -96, point_b) - party * 14 * jack;
+        pose.ub = calm * lerp(-34, -106, point_b) - party * (40 + 74 * jack);
+        pose.fb = calm * lerp(96, 0, point_b) + party * 14 * jack;
         pose.la = calm * (6 + 10 * f.wave(4.8, 0.25)) + party * (4 + 22 * jack);
         pose.lb = calm * (-6 + 10 * f.wave(4.8, 0.25)) - party * (4 + 22 * jack);
         const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * f.hop(2.4) - party * 40 * jack};

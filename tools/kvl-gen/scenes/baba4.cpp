@@ -68,10 +68,11 @@ Picture draw_spoked_wheel(int tyre, int spoke, double k)
 Scene scene_baba4(const SceneSlot& slot)
 {
     enum { skin, hair, dress, scarf, stockings, shoes, bike, tyre, spoke, field, hill, cloud, wing, flower, blush };
-    const ScenePalette pal = make_palette({{240, 192, 158}, {226, 226, 234}, {242, 140, 62}, {62, 174, 94},
-                                           {232, 202, 172}, {112, 70, 42}, {212, 40, 56}, {50, 50, 58},
-                                           {206, 212, 222}, {240, 212, 82}, {112, 192, 92}, {236, 242, 255},
-                                           {120, 90, 230}, {252, 112, 172}, {240, 126, 120}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, grandma_colours.stockings, grandma_colours.shoes,
+                                           {212, 40, 56}, {50, 50, 58}, {206, 212, 222}, {240, 212, 82},
+                                           {112, 192, 92}, {236, 242, 255}, {120, 90, 230}, {252, 112, 172},
+                                           grandma_colours.blush},
                                           {18, 38, 30}, {132, 196, 246});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
@@ -115,21 +116,10 @@ Scene scene_baba4(const SceneSlot& slot)
     const int cloud_b = sb.object("cloud2");
     const int tree = sb.object("tree");
     const int scarf_slot = sb.object("scarf");
-    PersonLook granny;
-    granny.head = HeadKind::granny_bun;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = dress;
-    granny.trim = scarf;
-    granny.legs = stockings;
-    granny.shoes = shoes;
-    granny.cheeks = blush;
-    granny.pattern = 3;
+    PersonLook granny = grandma_look({skin, hair, dress, scarf, stockings, shoes, blush}, 1.2);
     granny.look = 0.9;
-    granny.smile_open = true;
     granny.knees = true;
     granny.side_on = true;
-    granny.scale = 1.2;
     // Far arm and leg behind the bike, near leg and arm in front of it.
     // One figure, the bicycle and its rider: the frame is the root, the wheels and the cranks turn
     // on it, and the grandma sits on its seat, so the frame's keys carry all of it.
@@ -210,7 +200,7 @@ Scene scene_baba4(const SceneSlot& slot)
         const RigLimbTurns arm_a = grip("shoulder_a", bars), arm_b = grip("shoulder_b", bars);
         pose.ua = arm_a.upper - pose.lean;
         pose.fa = arm_a.lower;
-        pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-90 + 20 * wave(t - 13, 2 * beat));
+        pose.ub = (arm_b.upper - pose.lean) * (1 - dash) + dash * (-70 + 14 * wave(t - 13, 2 * beat));   // waving beside her head
         pose.fb = arm_b.lower * (1 - dash) + dash * -20;
         pose.extra = {10 * f.wave(3.1) + dash * 16 * f.wave(0.4) - 10 * dash - pose.lean};   // the scarf
         std::vector<double> angles = {wheelie, roll - wheelie, roll - wheelie, pedal - wheelie};

@@ -11,10 +11,11 @@
 Scene scene_baba56(const SceneSlot& slot)
 {
     enum { skin, hair5, coral, trim, hair6, teal, stockings, shoes, court, net, ball, racket, strings, blush, post };
-    const ScenePalette pal = make_palette({{238, 186, 156}, {236, 236, 242}, {246, 112, 92}, {252, 246, 226},
-                                           {196, 160, 232}, {38, 170, 160}, {232, 202, 182}, {222, 222, 234},
-                                           {72, 160, 82}, {230, 236, 244}, {212, 240, 62}, {222, 40, 62},
-                                           {246, 240, 200}, {240, 130, 130}, {38, 92, 62}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, {196, 160, 232}, {38, 170, 160},
+                                           grandma_colours.stockings, grandma_colours.shoes, {72, 160, 82},
+                                           {230, 236, 244}, {212, 240, 62}, {222, 40, 62}, {246, 240, 200},
+                                           grandma_colours.blush, {38, 92, 62}},
                                           {14, 36, 28}, {150, 178, 222});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::day;
@@ -55,19 +56,8 @@ Scene scene_baba56(const SceneSlot& slot)
     sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}, {"head", {0, -66}}}));
     sb.picture("ball", draw_ball(ball, 10, strings));
 
-    PersonLook g5;
-    g5.head = HeadKind::granny_bun;
-    g5.skin = skin;
-    g5.hair = hair5;
-    g5.dress = coral;
-    g5.trim = trim;
-    g5.legs = stockings;
-    g5.shoes = shoes;
-    g5.cheeks = blush;
-    g5.pattern = 2;
+    PersonLook g5 = grandma_look({skin, hair5, coral, trim, stockings, shoes, blush}, 1.15);
     g5.look = 0.8;
-    g5.smile_open = true;
-    g5.scale = 1.15;
     Person p5 = add_person(sb, "g5", g5);
     const int racket5 = sb.object("racket");
     hold(sb, p5, racket5, "grip", p5.fb, "hand");
@@ -76,7 +66,8 @@ Scene scene_baba56(const SceneSlot& slot)
     g6.hair = hair6;
     g6.dress = teal;
     g6.pattern = 1;
-    g6.glasses = true;
+    g6.glasses = false;
+    g6.scarf = false;   // her friend: curls, a dotted dress, no scarf
     g6.smile_open = false;
     g6.look = -0.8;
     Person p6 = add_person(sb, "g6", g6);

@@ -10,10 +10,10 @@
 Scene scene_baba7(const SceneSlot& slot)
 {
     enum { skin, hair, suit, trim, trousers, boots, ski, snow, fir, bark, moon, pole, blush, pompom, rock };
-    const ScenePalette pal = make_palette({{238, 190, 162}, {202, 212, 242}, {226, 50, 62}, {246, 246, 252},
-                                           {42, 52, 112}, {62, 62, 72}, {250, 202, 40}, {226, 238, 255},
-                                           {38, 122, 82}, {112, 72, 52}, {250, 242, 182}, {152, 156, 170},
-                                           {240, 126, 136}, {250, 120, 200}, {152, 142, 202}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, {42, 52, 112}, {62, 62, 72}, {250, 202, 40},
+                                           {226, 238, 255}, {38, 122, 82}, {112, 72, 52}, {250, 242, 182},
+                                           {152, 156, 170}, grandma_colours.blush, {250, 120, 200}, {152, 142, 202}},
                                           {16, 20, 52}, {92, 80, 148});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::dusk;
@@ -63,21 +63,10 @@ Scene scene_baba7(const SceneSlot& slot)
     const int moon_slot = sb.object("moon");
     std::vector<int> firs = {sb.object("fir"), sb.object("fir"), sb.object("fir")};
     const int kick = sb.object("kicker");
-    PersonLook granny;
-    granny.head = HeadKind::helmet;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = suit;
-    granny.trim = pompom;
-    granny.legs = trousers;
-    granny.shoes = boots;
-    granny.cheeks = blush;
+    PersonLook granny = grandma_look({skin, hair, suit, trim, trousers, boots, blush}, 1.0);
     granny.trousers = true;
     granny.long_sleeves = true;
-    granny.glasses = true;
     granny.look = 0.9;
-    granny.smile_open = true;
-    granny.scale = 1.0;
     Person g = add_person(sb, "", granny, true);
     const int skis = sb.object("skis");
     const int pole_a = sb.object("pole");
@@ -107,7 +96,7 @@ Scene scene_baba7(const SceneSlot& slot)
         pose.head = -10 * crouch + 4 * f.wave(3.5, 0.25) * crouch;
         pose.ua = -40 - 10 * f.wave(3.5) + 60 * tuck;
         pose.fa = -20;
-        pose.ub = -50 - 10 * f.wave(3.5, 0.5) - 60 * tuck;
+        pose.ub = -50 - 10 * f.wave(3.5, 0.5) - 40 * tuck;
         pose.fb = -20;
         pose.la = -24 * crouch + flip + 40 * tuck;
         // The skis stay level with the ground except in the air.

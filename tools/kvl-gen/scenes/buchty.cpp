@@ -139,9 +139,13 @@ Scene scene_buchty(const SceneSlot& slot)
     const Picture &torso = sb.picture("torso"), &uarm = sb.picture("uarm"), &farm = sb.picture("farm");
     const Vec2 uarm_v = uarm.point("elbow") - uarm.point("shoulder"), farm_v = farm.point("hand") - farm.point("elbow");
     constexpr double counter_top = 455;
-    const Vec2 basket_at{400, counter_top - 4};
+    const Vec2 basket_at{472, counter_top - 4};
     const Vec2 on_fist{0, -18};
-    auto rest_of = [&](int k) { return basket_at + Vec2{-34 + 17.0 * k, -8.0 - 4 * (k % 2)}; };
+    // The two buns the left hand takes lie nearest it, the right hand's next, the spare two last.
+    auto rest_of = [&](int k) {
+        static constexpr int place[5] = {0, 2, 1, 3, 4};
+        return basket_at + Vec2{-34 + 17.0 * place[k], -8.0 - 4 * (k % 2)};
+    };
     // Where a bun sits on the hand that holds it: a second bun in the same hand, waiting for its
     // turn, sits a little outward.
     auto seat = [&](int k, int hand, double when) {
@@ -161,16 +165,20 @@ Scene scene_buchty(const SceneSlot& slot)
         f.place(shelf_slot, {640, 150}, 0);
         f.place(clock_hand, f.where(shelf_slot, "clock"), 8 + 256 * t / 7.0, "axle");
 
-        // 0-2 s: the baker rises from behind the counter; 2-6 s: three buns hop out of the
+        // 0-1.6 s: the baker rises from behind the counter; 2-6 s: three buns hop out of the
         // basket into his hands and he shows them off; 7-12 s: he juggles them; then he tosses
         // them back into the basket one by one and throws up his arms.
-        const double rise = smooth(t, 0, 2);
-        const Vec2 hips{400, lerp(800, 470, rise)};
+        // His cap already shows over the counter at the first moment.
+        const double rise = smooth(t, 0, 1.6);
+        const Vec2 hips{400, lerp(640, 470, rise)};
         const double show = smooth(t, 4.2, 5.0) - smooth(t, 5.0, 6.5);
         const double juggle = smooth(t, 5.3, 7) - smooth(t, 12.9, 13.5);
         const double cheer = smooth(t, 13.2, 13.8);
         PersonPose pose;
         pose.lean = 4 * f.wave(4) * (1 - juggle) + 2 * f.wave(4 * beat) * juggle;
+        // Reaching into the basket, he leans over it.
+        for (int k = 0; k < Cascade::balls; ++k)
+            pose.lean += 22 * (smooth(t, take_time(k) - take_reach, take_time(k)) - smooth(t, take_time(k), take_time(k) + take_reach));
         pose.head = -6 * f.wave(5) + 6 * juggle * f.wave(2 * beat, 0.25);
         pose.ua = 24 + 60 * show + 80 * cheer;
         pose.fa = 40 - 10 * show - 40 * cheer;
@@ -247,7 +255,8 @@ Scene scene_buchty(const SceneSlot& slot)
             const bool taken = t >= take_time(k);
             if (!taken) at = rest;
             const double toss = smooth(t, 12.2 + 0.35 * k, 13.2 + 0.35 * k);
-            at = lerp(at, rest, toss) + Vec2{0, -110 * std::sin(pi * toss)};
+            // A low toss, under his chin rather than across his face.
+            at = lerp(at, rest, toss) + Vec2{0, -40 * std::sin(pi * toss)};
             f.place(buns[k], at, spin + 256 * toss);
         }
     });

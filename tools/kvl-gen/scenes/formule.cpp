@@ -158,7 +158,9 @@ Scene scene_formule(const SceneSlot& slot)
             f.hide(stripes[k], f.jump_near([&](double when) { return static_cast<long>(std::floor(lap(when, k))); }));
         }
 
-        // The marshal raises the flag while the cars line up, then waves it on the beat.
+        // The marshal raises the flag while the cars line up, then waves it on the beat: his arm
+        // goes up beside his head, never across it, and the pole stands up from his fist with the
+        // cloth flying out away from his face.
         const double up = smooth(t, 0.5, 2.8);
         const double flap = race * wave(t - 3, 2 * beat);
         PersonPose pose;
@@ -166,11 +168,12 @@ Scene scene_formule(const SceneSlot& slot)
         pose.head = -8 * up + 6 * flap;
         pose.ua = 20 + 8 * flap;
         pose.fa = -30;
-        pose.ub = -20 - 120 * up - 25 * flap;
-        pose.fb = -20 * up - 30 * flap;
+        pose.ub = -20 - 76 * up - 10 * flap;
+        pose.fb = -12 * up - 14 * flap;
         pose.la = 8;
         pose.lb = -8;
-        pose.extra = {20 * up + 40 * flap};
+        const double flag_turn = 16 + 26 * flap;
+        pose.extra = {flag_turn - pose.lean - pose.ub - pose.fb};
         pose_person(f, m, {finish_x + 40, marshal_hips - 10 * hop(t - 3, 2 * beat) * race}, pose);
 
         // 0-3 s: both cars roll in and wait at the line; 3 s: off they go, out on the right, round

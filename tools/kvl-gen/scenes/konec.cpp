@@ -47,10 +47,10 @@ Picture draw_drape(int velvet, int gold, bool left, double half_w, double half_h
 Scene scene_konec(const SceneSlot& slot)
 {
     enum { velvet, gold, skin, hair, dress, trim, stockings, shoes, blush, rose, leaf, spot, paper, wood };
-    const ScenePalette pal = make_palette({{178, 20, 42}, {242, 192, 62}, {240, 192, 160}, {228, 228, 236},
-                                           {122, 62, 172}, {250, 220, 120}, {190, 160, 150}, {60, 40, 60},
-                                           {240, 124, 130}, {236, 50, 90}, {60, 160, 70}, {255, 244, 190},
-                                           {246, 236, 210}, {168, 102, 58}},
+    const ScenePalette pal = make_palette({{178, 20, 42}, {242, 192, 62}, grandma_colours.skin, grandma_colours.hair,
+                                           grandma_colours.dress, grandma_colours.scarf, grandma_colours.stockings,
+                                           grandma_colours.shoes, grandma_colours.blush, {236, 50, 90},
+                                           {60, 160, 70}, {255, 244, 190}, {246, 236, 210}, {168, 102, 58}},
                                           {40, 6, 20}, {58, 20, 36});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::stage;
@@ -106,32 +106,21 @@ Scene scene_konec(const SceneSlot& slot)
         letters.push_back(sb.object(name));
     }
 
-    PersonLook star;
-    star.head = HeadKind::granny_bun;
-    star.skin = skin;
-    star.hair = hair;
-    star.dress = dress;
-    star.trim = trim;
-    star.legs = stockings;
-    star.shoes = shoes;
-    star.cheeks = blush;
-    star.pattern = 3;
-    star.glasses = true;
-    star.smile_open = true;
-    star.scale = 1.2;
+    PersonLook star = grandma_look({skin, hair, dress, trim, stockings, shoes, blush}, 1.2);
     Person g = add_person(sb, "", star);
     const int flowers = sb.object("flowers");
-    const int drape_l = sb.object("drapel");
-    const int drape_r = sb.object("draper");
+    // "the end" belongs to the stage with the title: the closing curtain goes over both.
     Material sub = mat(paper, ramp_mid + 2);
     sub.outline_width = 2.5;
     sb.picture("theend", picture_of({{text_shape("the end", {0, 0}, 5.5, 2.8), sub}}));
     const int subtitle = sb.object("theend");
+    const int drape_l = sb.object("drapel");
+    const int drape_r = sb.object("draper");
 
-    // 0-3 s: the curtain opens; 10.5-12.5 s: it closes again, and the stage fades out behind it
-    // with the caption written on it.
+    // 0-3 s: the curtain opens; 10.5-12.5 s: it closes again over the stage, the title and the
+    // caption, and the stage fades out behind it.
     constexpr double opened = 3, closing = 10.5, closed = 12.5;
-    sb.staging().covers = {{{drape_l, drape_r}, {subtitle}, edge, {{0, 0}, {closed, 14}}}};
+    sb.staging().covers = {{{drape_l, drape_r}, {}, edge, {{0, 0}, {closed, 14}}}};
     sb.staging().captions = {{subtitle, 9}};
     const Picture& leg = sb.picture("leg");
     const double hips_y = 505 - (leg.point("foot").y - leg.point("hip").y);
@@ -163,10 +152,11 @@ Scene scene_konec(const SceneSlot& slot)
             f.place(letters[k], at, turn, "base");
             f.hide(letters[k], t < land - 1.1 || hidden_stage || (t > closing && covered(home.x, 44)));
         }
-        // "the end" pops up under the title once she holds the flowers, and stays on the curtain.
+        // "the end" pops up under the title once she holds the flowers, until the curtain has
+        // closed over it.
         const double pop = std::exp(-4.0 * std::max(0.0, t - 9)) * std::cos(5 * pi * std::max(0.0, t - 9));
         f.place(subtitle, {400, 222 - 14 * pop}, 0);
-        f.hide(subtitle, t < 9);
+        f.hide(subtitle, t < 9 || hidden_stage || (t > closing && covered(400, 140)));
 
         // The grandma walks in from the wings, waves, is thrown flowers at 8 s and bows twice;
         // her feet stay on the boards.

@@ -10,9 +10,10 @@
 Scene scene_roruve(const SceneSlot& slot)
 {
     enum { skin, hair, dress, shawl, stockings, shoes, moon, gold, ice, cloud, rod, blush };
-    const ScenePalette pal = make_palette({{236, 190, 166}, {238, 238, 246}, {228, 118, 168}, {170, 150, 232},
-                                           {150, 150, 172}, {110, 50, 90}, {248, 236, 172}, {255, 218, 80},
-                                           {140, 220, 255}, {92, 104, 170}, {150, 100, 60}, {240, 130, 150}},
+    const ScenePalette pal = make_palette({grandma_colours.skin, grandma_colours.hair, grandma_colours.dress,
+                                           grandma_colours.scarf, grandma_colours.stockings, grandma_colours.shoes,
+                                           {248, 236, 172}, {255, 218, 80}, {140, 220, 255}, {92, 104, 170},
+                                           {150, 100, 60}, grandma_colours.blush},
                                           {8, 10, 40}, {14, 18, 52});
     SceneBuilder sb(slot, pal);
     sb.staging().setting = Setting::night;
@@ -69,19 +70,8 @@ Scene scene_roruve(const SceneSlot& slot)
     const int shoot = sb.object("shooting");
     const int cloud_a = sb.object("cloud");
     const int moon_slot = sb.object("moon");
-    PersonLook granny;
-    granny.head = HeadKind::granny_scarf;
-    granny.skin = skin;
-    granny.hair = hair;
-    granny.dress = dress;
-    granny.trim = shawl;
-    granny.legs = stockings;
-    granny.shoes = shoes;
-    granny.cheeks = blush;
-    granny.pattern = 1;
+    PersonLook granny = grandma_look({skin, hair, dress, shawl, stockings, shoes, blush}, 0.95);
     granny.look = 0.5;
-    granny.smile_open = true;
-    granny.scale = 0.95;
     Person g = add_person(sb, "", granny);
     const int rod_slot = sb.object("rod");
     const int line = sb.object("catch");
@@ -103,19 +93,19 @@ Scene scene_roruve(const SceneSlot& slot)
         f.place(cloud_a, {160 + 10 * t, 470}, 0);
         f.place(cloud_b, {650 - 12 * t, 500}, 0);
 
-        // The moon rocks like a cradle; she sits in it fishing, lifts her catch at 3 s and waves
-        // goodbye with her free hand from 4 s.
+        // The moon rocks like a cradle; she sits in it fishing, lifts her catch at 1.6 s and waves
+        // goodbye with her free hand from 2.5 s, through the fade.
         const double rock = 7 * f.wave(4.0);
         f.place(moon_slot, {400, 330}, rock, "centre");
-        const double lift = smooth(t, 2.8, 3.8);
-        const double bye = smooth(t, 3.9, 4.3);
+        const double lift = smooth(t, 1.4, 2.3);
+        const double bye = smooth(t, 2.3, 2.7);
         PersonPose pose;
         pose.lean = rock;
         pose.head = 5 * f.wave(3) - 8 * lift;
         pose.ub = -40 - 40 * lift + 6 * f.wave(2.2);
         pose.fb = -30 - 20 * lift;
-        pose.ua = 20 + bye * (100 + 25 * wave(t - 4, 2 * beat));
-        pose.fa = -10 + bye * 30 * hop(t - 4, 2 * beat);
+        pose.ua = 20 + bye * (100 + 25 * wave(t - 2.5, 2 * beat));
+        pose.fa = -10 + bye * 30 * hop(t - 2.5, 2 * beat);
         pose.la = -30 + 16 * f.wave(2.6);
         pose.lb = 30 + 16 * f.wave(2.6, 0.4);
         const double rod_abs = 52 - 22 * lift + 4 * f.wave(2.2);

@@ -25,3 +25,22 @@ Picture draw_tree(int trunk, int leaves, int fruit)
     }
     return picture_of(L, {{"root", {0, 110}}}, 1.25);
 }
+
+PersonLook grandma_look(const GrandmaRamps& ramps, double scale)
+{
+    PersonLook look;
+    look.head = HeadKind::granny_bun;
+    look.skin = ramps.skin;
+    look.hair = ramps.hair;
+    look.dress = ramps.dress;
+    look.trim = ramps.scarf;
+    look.legs = ramps.stockings;
+    look.shoes = ramps.shoes;
+    look.cheeks = ramps.blush;
+    look.pattern = 3;
+    look.glasses = true;
+    look.scarf = true;
+    look.smile_open = true;
+    look.scale = scale;
+    return look;
+}
