@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "package/pack.h"
 #include "package/package.h"
 #include "painting/palette.h"
+#include "rigging/motion.h"
 #include "rigging/parts.h"
 #include "pcx_write.h"
 #include "rigging/figure_export.h"
@@ -285,6 +287,106 @@ TEST(KvlGen, TheSplineTheShowDrawsStaysCloseToTheIntendedMotion)
     }
 }
 
+namespace {
+
+const Scene& scene_named(const std::string& name)
+{
+    for (const Scene& s : show().scenes)
+        if (s.name == name) return s;
+    throw std::logic_error("no scene " + name);
+}
+
+std::string show_time_text(const Scene& s, double scene_t)
+{
+    static const std::vector<SceneSlot> slots = show_table_slots(show_table());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", slots.at(s.index).start + scene_t);
+    return text;
+}
+
+bool on_a_beat(double t) { return std::fabs(t / beat - std::round(t / beat)) < 1e-4; }
+
+// What keeps pedalling off the beat: the object showing picture `cranks` must turn half a turn
+// from each beat to the next while the ride is steady (scene time up to steady_until): a pedal
+// comes to the top on every beat, two turns a bar.
+std::vector<std::string> pedalling_off_the_beat(const Scene& s, const std::string& cranks, double steady_until)
+{
+    std::vector<std::string> out;
+    for (const SceneObject& o : s.objects) {
+        if (o.name != cranks) continue;
+        int previous = -1;
+        for (int j = 0; j < s.frame_count && scene_time(s, j) <= steady_until + 1e-6; ++j) {
+            if (!on_a_beat(scene_time(s, j))) continue;
+            const double turned = previous < 0 ? 128 : std::fabs(o.angle[j] - o.angle[previous]);
+            if (previous >= 0 && (std::fabs(scene_time(s, j) - scene_time(s, previous) - beat) > 1e-4 || std::fabs(turned - 128) > 1))
+                out.push_back(s.name + " at " + show_time_text(s, scene_time(s, j)) + ": " + cranks + " turned " +
+                              std::to_string(turned / 256) + " of a turn since the frame " +
+                              std::to_string(scene_time(s, j) - scene_time(s, previous)) + " s before, not half a turn a beat");
+            previous = j;
+        }
+        if (previous < 0 || scene_time(s, previous) < steady_until - beat)
+            out.push_back(s.name + ": " + cranks + " has no frame on the beats up to " + show_time_text(s, steady_until));
+        return out;
+    }
+    out.push_back(s.name + ": no " + cranks);
+    return out;
+}
+
+// What keeps floor lights off the beat: every object whose picture name starts with `lights`
+// may only appear or go dark at a frame that begins on a beat, and some light changes on at
+// least three beats in four.
+std::vector<std::string> lights_off_the_beat(const Scene& s, const std::string& lights)
+{
+    std::vector<std::string> out;
+    std::set<long> beats_with_a_change;
+    for (const SceneObject& o : s.objects) {
+        if (o.name.compare(0, lights.size(), lights) != 0) continue;
+        for (int j = 1; j < s.frame_count; ++j)
+            if (o.hidden[j] != o.hidden[j - 1]) {
+                const double t = scene_time(s, j);
+                if (on_a_beat(t)) beats_with_a_change.insert(std::lround(t / beat));
+                else out.push_back(s.name + " at " + show_time_text(s, t) + ": " + o.name + " changes off the beat");
+            }
+    }
+    const long beats = std::lround(scene_time(s, s.frame_count) / beat);
+    if (static_cast<long>(beats_with_a_change.size()) * 4 < beats * 3)
+        out.push_back(s.name + ": the " + lights + " lights change on " + std::to_string(beats_with_a_change.size()) + " of " +
+                      std::to_string(beats) + " beats");
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(KvlGen, ThePedalsAndTheDiscoLightsKeepTheBeat)
+{
+    // The grandma pedals steadily until her dash at 13 s into her ride; the disco floor's tiles
+    // change on the beat throughout.
+    const Scene& ride = scene_named("baba4");
+    const Scene& disco = scene_named("baba3");
+    EXPECT_EQ(joined(pedalling_off_the_beat(ride, "cranks", 13)), "");
+    EXPECT_EQ(joined(lights_off_the_beat(disco, "tile")), "");
+
+    // The checks find pedals turning once in four seconds and lights a frame late.
+    Scene slow = ride, late = disco;
+    for (SceneObject& o : slow.objects)
+        if (o.name == "cranks")
+            for (float& a : o.angle) a *= 0.25f;
+    for (SceneObject& o : late.objects)
+        if (o.name.compare(0, 4, "tile") == 0) std::rotate(o.hidden.rbegin(), o.hidden.rbegin() + 1, o.hidden.rend());
+    const std::string slow_found = joined(pedalling_off_the_beat(slow, "cranks", 13));
+    EXPECT_EQ(slow_found.find("baba4 at 89.500 s: cranks turned 0.125"), 0u) << slow_found;
+    const std::string late_found = joined(lights_off_the_beat(late, "tile"));
+    EXPECT_EQ(late_found.find("baba3 at 7"), 0u) << late_found;
+    EXPECT_NE(late_found.find("changes off the beat"), std::string::npos) << late_found;
+}
+
 TEST(KvlGen, FramesAreSampledAtTheTimesThePackagesRunningOrderShowsThem)
 {
     // The motion of frame j is sampled at scene time scene_time(j); the show, reading the running
@@ -448,6 +550,39 @@ bool curtain(const Scene& s, int slot)
 }
 
 // Every key frame and every half way moment of a scene.
+std::vector<float> moments(const Scene& s);
+
+std::string object_name(const Scene& s, int slot) { return s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
+
+// Open, closing or closed, what the curtain does not keep goes behind it: wherever the curtain
+// is drawn the frame shows the curtain or a kept object. One line per object drawn in front of
+// it, naming the scene, the first show time and how many moments.
+std::vector<std::string> in_front_of_curtain(const Scene& s, const SceneSlot& slot, Animation* a, const Cover& c)
+{
+    std::vector<std::string> out;
+    Drawing curtain, one;
+    for (int k = *std::min_element(c.slots.begin(), c.slots.end()) + 1; k < a->object_count; ++k) {
+        if (contains(c.slots, k) || contains(c.keep, k)) continue;
+        int times = 0;
+        double from = 0;
+        for (float f : moments(s)) {
+            if (a->objects[k].hidden[int(f)]) continue;
+            // Only what is drawn after a curtain half can show in front of it.
+            draw_only(a, f, [&](int j) { return contains(c.slots, j) && j < k; }, &curtain);
+            draw_only(a, f, [&](int j) { return j == k; }, &one);
+            if (!overlap(curtain, one)) continue;
+            if (times++ == 0) from = show_time_of_frame(slot, f);
+        }
+        if (times == 0) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at show time %.2f s: %s is in front of the curtain (%d moments)", s.name.c_str(), from,
+                      object_name(s, k).c_str(), times);
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Every key frame and every half way moment of a scene.
 std::vector<float> moments(const Scene& s)
 {
     std::vector<float> out;
@@ -455,19 +590,6 @@ std::vector<float> moments(const Scene& s)
     return out;
 }
 
-
-// A scene built in a test, packaged alone with its pictures and loaded by the show's own code.
-Animation* load_alone(const Scene& s)
-{
-    const std::vector<std::uint8_t> ani = encode_ani(s);
-    FixtureEntries files = {{s.name + ".ani", Bytes(ani.begin(), ani.end())}};
-    for (const auto& [name, pic] : s.pictures) {
-        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
-        files.push_back({s.name + "/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
-    }
-    open_fixture_package(files);
-    return load_animation((s.name + ".ani").c_str());
-}
 
 // The contact checks below read a scene through the show's own tracks and report each fault as a
 // line naming the scene, the show time and the pieces, so that a failure says where to look.
@@ -500,8 +622,6 @@ std::string where(const Watched& w, float frame)
     std::snprintf(text, sizeof text, "%s at show time %.2f s: ", w.s.name.c_str(), show_time_of_frame(w.slot, frame));
     return text;
 }
-
-std::string object_name(const Scene& s, int slot) { return s.objects.at(slot - 1).name + " (object " + std::to_string(slot) + ")"; }
 
 std::string piece(const Watched& w, int slot) { return object_name(w.s, slot); }
 
@@ -673,13 +793,6 @@ std::vector<std::string> surface_problems(const Watched& w)
     return out;
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
 }  // namespace
 
 TEST(KvlGenStaging, BodiesThatMeetStandOnDifferentLinesOfTheGroundAndTheNearerIsDrawnLater)
@@ -719,19 +832,14 @@ TEST(KvlGenStaging, AClosedCurtainCoversTheWholeStageAndHidesEverythingBehindIt)
             SCOPED_TRACE(s.name);
             Animation* a = load(s);
             ASSERT_NE(a, nullptr);
+            for (const std::string& problem : in_front_of_curtain(s, show_table_slots(show_table()).at(s.index), a, c))
+                ADD_FAILURE() << problem;
             Drawing whole, front, curtain;
             for (float f : moments(s)) {
                 const double t = scene_time(s, f);
                 draw_only(a, f, [](int) { return true; }, &whole);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k) || contains(c.keep, k); }, &front);
                 draw_only(a, f, [&](int k) { return contains(c.slots, k); }, &curtain);
-                // Open or closing, what is not kept goes behind the curtain.
-                int over = 0, over_x = -1, over_y = -1;
-                for (int y = 0; y < frame_height; ++y)
-                    for (int x = 0; x < frame_width; ++x)
-                        if (curtain.at(x, y) && whole.at(x, y) != front.at(x, y) && over++ == 0) over_x = x, over_y = y;
-                EXPECT_EQ(over, 0) << over << " pixels in front of the curtain at frame " << f << " (" << t
-                                   << " s), the first at " << over_x << "," << over_y;
                 const bool closed = std::any_of(c.closed.begin(), c.closed.end(),
                                                 [&](const auto& span) { return t >= span.first && t <= span.second; });
                 if (!closed) continue;
@@ -900,7 +1008,54 @@ std::vector<std::string> face_problems(const Scene& s, const SceneSlot& slot, An
     return out;
 }
 
+// A scene built in a test, "tiny", packaged alone and loaded as the show loads it.
+Animation* load_tiny(const Scene& s)
+{
+    const std::vector<std::uint8_t> ani = encode_ani(s);
+    FixtureEntries files = {{"tiny.ani", Bytes(ani.begin(), ani.end())}};
+    for (const auto& [name, pic] : s.pictures) {
+        const auto pcx = pcx_encode_picture(pic.img.w, pic.img.h, pic.img.px.data(), pic.img.w, palette_colours(s.palette));
+        files.push_back({"tiny/" + name + ".pcx", Bytes(pcx.begin(), pcx.end())});
+    }
+    open_fixture_package(files);
+    return load_animation("tiny.ani");
+}
+
+SceneSlot tiny_slot(float length)
+{
+    static const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
+    return show_table_slots({{"tiny", nullptr, length, {{0, 0}}, {}, false, music}}).at(0);
+}
+
 }  // namespace
+
+TEST(KvlGenStaging, TheCurtainCheckFindsACaptionLeftInFrontOfTheClosingCurtain)
+{
+    // Two halves close from the sides over 1-2 s; the title, drawn before them, goes behind; the
+    // caption, drawn after them, stays in front: only the caption is named, from where they meet.
+    const SceneSlot slot = tiny_slot(3);
+    SceneBuilder sb(slot, make_palette({{200, 30, 40}, {240, 220, 120}}, {5, 6, 7}));
+    sb.picture("half", picture_of({{rounded_box({0, 0}, {200, 300}, 0), mat(0)}}));
+    sb.picture("title", picture_of({{rounded_box({0, 0}, {80, 20}, 2), mat(1)}}));
+    sb.picture("caption", picture_of({{rounded_box({0, 0}, {60, 10}, 2), mat(1)}}));
+    const int title = sb.object("title"), left = sb.object("half"), right = sb.object("half"), caption = sb.object("caption");
+    const Cover cover{{left, right}, {}, 600, {{2.2, 3}}};
+    Scene s = sb.build([&](Frame& f) {
+        const double shut = std::clamp(f.t - 1, 0.0, 1.0);
+        f.place(title, {400, 200}, 0);
+        f.place(caption, {400, 260}, 0);
+        f.place(left, {lerp(-210, 200, shut), 300}, 0);
+        f.place(right, {lerp(1010, 600, shut), 300}, 0);
+    });
+    Animation* a = load_tiny(s);
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> problems = in_front_of_curtain(s, slot, a, cover);
+    ASSERT_EQ(problems.size(), 1u);
+    SCOPED_TRACE(problems[0]);
+    EXPECT_NE(problems[0].find("tiny at show time 1."), std::string::npos);
+    EXPECT_NE(problems[0].find("caption (object 4) is in front of the curtain"), std::string::npos);
+    animation_free(a);
+}
 
 TEST(KvlGenStaging, NoFaceIsHiddenByWhatMovesInFrontOfIt)
 {
@@ -920,9 +1075,7 @@ TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
 {
     // A person who lifts her near arm across her face from 1 s and holds a sign before it from
     // 2 s: both named, with the time it starts.
-    const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
-    const std::vector<SceneEntry> table = {{"tiny", nullptr, 3, {{0, 0}}, {}, false, music}};
-    const SceneSlot slot = show_table_slots(table).at(0);
+    const SceneSlot slot = tiny_slot(3);
     SceneBuilder sb(slot, make_palette({{240, 190, 160}, {200, 200, 210}, {150, 110, 205}, {200, 60, 60}, {100, 100, 100}, {60, 40, 40}}, {5, 6, 7}));
     PersonLook look;
     Person p = add_person(sb, "", look);
@@ -936,7 +1089,7 @@ TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
         pose_person(f, p, {400, 400}, pose);
         f.place(sign, f.where(p.head, "neck") + Vec2{0, f.t < 2 ? 200.0 : -30.0}, 0);
     });
-    Animation* a = load_alone(s);
+    Animation* a = load_tiny(s);
     ASSERT_NE(a, nullptr);
     const std::vector<std::string> problems = face_problems(s, slot, a);
     ASSERT_EQ(problems.size(), 1u);
@@ -1004,7 +1157,7 @@ TEST(KvlGenStaging, TheContactChecksFindAMissedHitASlidingFootAFloatingBootAndAF
         f.place(board, {330, 260}, 0);
         f.place(stone, {600, 300 + 70 * t}, 0);
     });
-    Animation* a = load_alone(s);
+    Animation* a = load_tiny(s);
     ASSERT_NE(a, nullptr);
     const Watched w{s, a, slot};
     const struct { const char* check; std::vector<std::string> problems; std::vector<std::string> words; } cases[] = {

@@ -29,9 +29,16 @@ struct SceneFade {
 };
 
 // What the scene's section of the soundtrack is. The opening builds up to its groove; a plain
-// section comes in on a cymbal and rolls on the snare into the next; the finale is the show's
+// section comes in on a cymbal and leads into the next by its ending; the finale is the show's
 // farewell, under the soundtrack's own fade to silence at the end.
 enum class SectionKind { opening, plain, finale };
+
+// How a section leads into the next, over its last beats (sound/synth.cpp): a roll on the snare
+// (its last beat); a noise sweep rising to the change, the kick dropping out (its last bar); a
+// stop-time break, the band hitting together on one, the and of two and the and of three and
+// resting between (its last bar); the bass alone under soft hats (its last bar); a
+// breath, the band resting under one soft held chord (its last two beats).
+enum class SectionEnding { fill, riser, stop, bass_alone, breath };
 
 struct SceneMusic {
     SectionKind   kind;
@@ -44,6 +51,9 @@ struct SceneMusic {
     double        lead_level;
     std::uint32_t seed;         // of the made-up melodies
     double        groove = 0;   // the opening: seconds into it at which the groove comes in
+    SectionEnding ending = SectionEnding::fill;
+    int           key = 0;      // semitones the whole section sounds above its chords as written, -6 to 6
+    double        level = 1;    // of the whole section against the others: 0.5 is about 6 dB quieter
 };
 
 struct SceneEntry {

@@ -88,13 +88,16 @@ Scene scene_baba3(const SceneSlot& slot)
         const double t = f.t;
         const double party = smooth(t, 14, 14.4);     // the last two seconds: jumping jacks
         place_scenery(f, floor_tiles);
-        f.place(disco, {400, 70}, 256 * t / 6.0);
-        f.place(beam_a, {40, 10}, -30 + 12 * f.wave(5.2), "lamp");
-        f.place(beam_b, {760, 10}, 30 + 12 * f.wave(5.2, 0.5), "lamp");
+        // The ball turns once in two bars and the lamps sweep once a bar, both on the show's clock.
+        f.place(disco, {400, 70}, 10 + 256 * t / (8 * beat));
+        f.place(beam_a, {40, 10}, -30 + 12 * f.wave(4 * beat), "lamp");
+        f.place(beam_b, {760, 10}, 30 + 12 * f.wave(4 * beat, 0.5), "lamp");
+        // The floor lights change on every beat (a frame of this scene begins on each beat): each
+        // tile is dark one beat in three, its neighbours a beat apart, so the light runs along.
+        const long beats = static_cast<long>(std::floor(t / beat + 1e-6));
         for (std::size_t k = 0; k < tiles.size(); ++k) {
             f.place(tiles[k], {400 + (k - 2.5) * 122, 574}, 0);
-            const int step = party > 0 ? static_cast<int>(f.frame) / 2 : static_cast<int>(f.frame);
-            f.hide(tiles[k], (step + static_cast<int>(k)) % 3 == 0);
+            f.hide(tiles[k], (beats + static_cast<long>(k)) % 3 == 0);
         }
 
         // Slow phase: a hip sway every 4.8 s, pointing up with one hand then the other.
@@ -113,7 +116,7 @@ Scene scene_baba3(const SceneSlot& slot)
         pose.fb = calm * lerp(96, 0, point_b) + party * 14 * jack;
         pose.la = calm * (6 + 10 * f.wave(4.8, 0.25)) + party * (4 + 22 * jack);
         pose.lb = calm * (-6 + 10 * f.wave(4.8, 0.25)) - party * (4 + 22 * jack);
-        const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * f.hop(2.4) - party * 40 * jack};
+        const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * f.hop(2 * beat) - party * 40 * jack};
         pose_person(f, g, hips, pose);
 
         // Notes rise from her in turn, drifting and turning; each is hidden round its restart.

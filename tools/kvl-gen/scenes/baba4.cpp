@@ -164,12 +164,13 @@ Scene scene_baba4(const SceneSlot& slot)
 
         // The bike: bumping gently along the lane, then up on its back wheel and off to the right.
         const double x = 360 + 40 * f.wave(6.5) + dash * 700 * std::pow(clamp01((t - 13.3) / 1.7), 2);
-        const double bump = 2 * f.hop(2.3);
+        const double bump = 2 * f.hop(2 * beat);   // a bump a turn of the pedals
         const Vec2 rear_at{x - 70, lane_top + 14 - 40 - bump};
         const double wheelie = -28 * smooth(t, 13.1, 13.6);
         const double roll = 100 * t + dash * 900 * std::pow(clamp01((t - 13) / 2.0), 2);
-        // One turn of the pedals every four seconds, quicker for the dash.
-        const double pedal = 256 * (t / 4.0 + dash * std::pow(std::max(0.0, t - 13), 2) * 0.6);
+        // One steady turn of the pedals every two beats, each pedal at the top on a beat; quicker
+        // for the dash, a turn more over its last two seconds.
+        const double pedal = 256 * (t / (2 * beat) + std::pow(std::max(0.0, t - 13), 2) / 4);
         // Where the frame puts the seat, the bars and the pedals, for the limbs that reach them.
         const RigPicture frame_size{bike_pic.img.w, bike_pic.img.h}, crank_size{cranks_pic.img.w, cranks_pic.img.h};
         const RigPlacement frame_at = rig_place(frame_size, rear_at, wheelie, bike_pic.point("rear"));
@@ -183,7 +184,7 @@ Scene scene_baba4(const SceneSlot& slot)
         const Vec2 hips = on_frame("seat");
         PersonPose pose;
         pose.lean = 14 + wheelie;
-        pose.head = -6 * f.wave(4.1) - wheelie * 0.5;
+        pose.head = -6 * f.wave(8 * beat) - wheelie * 0.5;
         const RigLimbTurns leg_a = rig_reach(hips + rig_rotate(torso.point("hip_a") - torso.point("hips"), pose.lean), pedal_a,
                                       thigh_v, shin_v, -1);
         const RigLimbTurns leg_b = rig_reach(hips + rig_rotate(torso.point("hip_b") - torso.point("hips"), pose.lean), pedal_b,

@@ -50,16 +50,18 @@ struct Pan {
     Pan(double place) : l(std::cos((place + 1.0) * 0.25 * 3.14159265358979)), r(std::sin((place + 1.0) * 0.25 * 3.14159265358979)) {}
 };
 
-// A stereo track of the soundtrack's whole length.
+// A stereo track of the soundtrack's whole length; what the instruments add is scaled by gain,
+// the level of the section being played.
 struct Bus {
     std::vector<float> l, r;
+    double gain = 1.0;
     explicit Bus(long total) : l(total, 0.0f), r(total, 0.0f) {}
     long size() const { return static_cast<long>(l.size()); }
     void add(long i, double v, const Pan& p)
     {
         if (i < 0 || i >= size()) return;
-        l[i] += static_cast<float>(v * p.l);
-        r[i] += static_cast<float>(v * p.r);
+        l[i] += static_cast<float>(v * gain * p.l);
+        r[i] += static_cast<float>(v * gain * p.r);
     }
 };
 
@@ -173,6 +175,23 @@ void crash(Bus& b, long s, double vel)
         const double v = (x - low.run(x)) * std::exp(-t * 2.2) * vel;
         b.add(s + i, v, left);
         b.add(s + i, v * 0.8, right);
+    }
+}
+
+// A sweep of noise over dur seconds, its filter opening from 300 Hz to 9 kHz as it swells, cut
+// off sharply at its end so the cymbal after it comes in clean.
+void riser(Bus& b, long s, double dur, double vel)
+{
+    const Pan left(-0.45), right(0.45);
+    const int n = static_cast<int>(dur * rate);
+    Noise noise(static_cast<std::uint32_t>(s) ^ 0x0badf00du);
+    LowPass lp;
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / n;
+        if (i % 32 == 0) lp.set(300.0 * std::pow(30.0, u), 1.6);
+        const double x = lp.run(noise.next());
+        const double env = u * u * std::min(1.0, (n - i) / (0.015 * rate));
+        b.add(s + i, x * env * vel, i % 2 ? left : right);
     }
 }
 
@@ -468,18 +487,47 @@ struct Buses {
     explicit Buses(long total) : dry(total), wet(total), lead(total) {}
 };
 
+// The sixteenths of a section's ending (SectionEnding), counted back from its end.
+int ending_steps(SectionEnding e)
+{
+    switch (e) {
+    case SectionEnding::fill: return 4;
+    case SectionEnding::breath: return 8;
+    default: return 16;
+    }
+}
+
+// The sixteenths of a stop-time break on which the band hits together: one, the and of two, the
+// and of three.
+bool stop_hit(int into) { return into == 0 || into == 6 || into == 10; }
+
 void render_section(Buses& b, const Section& sec)
 {
     const SceneMusic& music = sec.music;
-    const std::vector<Chord> chords = parse_chords(music.chords);
+    // The melodies are made in the key the chords are written in; everything sounds music.key
+    // semitones away.
+    const std::vector<Chord> written = parse_chords(music.chords);
+    std::vector<Chord> chords = written;
+    for (Chord& c : chords) c.root = ((c.root + music.key) % 12 + 12) % 12;
     const long start = at_time(sec.start), end = at_time(sec.end);
     const long step = at_time(beat_s / 4);
     const int bars = static_cast<int>(std::ceil((sec.end - sec.start) / (4 * beat_s) - 1e-9));
     const bool intro = music.kind == SectionKind::opening, finale = music.kind == SectionKind::finale;
     auto time_of = [&](double beats) { return sec.start + beats * beat_s; };
     auto before_end = [&](long s) { return s < end; };
+    b.dry.gain = b.wet.gain = b.lead.gain = music.level;
+
+    // The ending: from sixteenth tail on (counted from the section's start) the section leads
+    // into the next; in a stop-time break, the bass alone or a breath the band rests there.
+    const SectionEnding ending = music.ending;
+    const int total_steps = static_cast<int>(std::lround((sec.end - sec.start) / (beat_s / 4)));
+    const int tail = finale ? total_steps : std::max(0, total_steps - ending_steps(ending));
+    const bool band_rests = ending == SectionEnding::stop || ending == SectionEnding::bass_alone || ending == SectionEnding::breath;
+    const long tail_at = start + tail * step;
 
     if (music.kind == SectionKind::plain) crash(b.dry, start, 0.22);
+    if (!finale && ending == SectionEnding::riser && end - tail_at > at_time(0.2))
+        riser(b.dry, tail_at, static_cast<double>(end - tail_at) / rate - 0.06, 0.3);
 
     for (int bar = 0; bar < bars; ++bar) {
         const Chord& chord = chords[bar % chords.size()];
@@ -491,45 +539,72 @@ void render_section(Buses& b, const Section& sec)
         const double build = intro ? std::clamp(into / 8.0, 0.15, 1.0) : 1.0;
         const bool grooving = !intro || into >= music.groove;
 
-        // Drums; the last steps of every section roll on the snare into the next one.
+        // Drums, then the ending's: a roll, the kick out under a riser, the break's hits or a rest.
         const DrumPattern& dp = drum_patterns[music.drums];
         for (int k = 0; k < 16; ++k) {
             const long s = bar_start + k * step;
             if (!before_end(s)) break;
             const double t = static_cast<double>(s) / rate;
-            const bool roll_zone = !finale && static_cast<double>(end - s) <= 4 * step + 1;
+            const int into = bar * 16 + k - tail;   // sixteenths into the ending, negative before it
             if (t >= sec.quiet) continue;   // the stage empties as the picture fades
-            if (grooving && dp.kick[k] == 'x') kick(b.dry, s, 1.0);
-            if (grooving && dp.snare[k] == 'x' && !roll_zone) snare(b.dry, s, music.drums == 3 ? 0.5 : 0.8);
-            if (roll_zone) snare(b.dry, s, 0.35 + 0.12 * (4 - (end - s) / step));
+            if (into >= 0 && ending == SectionEnding::stop) {
+                if (stop_hit(into)) kick(b.dry, s, 1.0), snare(b.dry, s, 0.7);
+                continue;
+            }
+            // The bass alone keeps the hats ticking, softer, an open one on its last off-beat.
+            if (into >= 0 && ending == SectionEnding::bass_alone && grooving && (dp.hat[k] != '.' || into == 14))
+                hat(b.dry, s, into == 14 ? 0.16 : 0.09, into == 14 || dp.hat[k] == 'o');
+            if (into >= 0 && band_rests) continue;
+            const bool roll = into >= 0 && ending == SectionEnding::fill;
+            const bool kick_out = into >= 8 && ending == SectionEnding::riser;
+            if (grooving && dp.kick[k] == 'x' && !kick_out) kick(b.dry, s, 1.0);
+            if (grooving && dp.snare[k] == 'x' && !roll) snare(b.dry, s, music.drums == 3 ? 0.5 : 0.8);
+            if (roll) snare(b.dry, s, 0.35 + 0.12 * into);
             const double hats_from = sec.start + music.groove - 6.0, groove_at = sec.start + music.groove;
             if (intro && t >= hats_from && t < groove_at && k % 2 == 0) hat(b.dry, s, 0.08 + 0.05 * (t - hats_from) / 6.0, false);
             if (grooving && dp.hat[k] != '.') hat(b.dry, s, dp.hat[k] == 'o' ? 0.22 : (k % 4 == 0 ? 0.2 : 0.13), dp.hat[k] == 'o');
         }
 
-        // Bass.
+        // Bass: its pattern, alone in a bass-alone ending, on the hits of a break.
         const char* bp = bass_patterns[grooving ? music.bass : 0];
         for (int k = 0; k < 16; ++k) {
-            if (bp[k] == '.') continue;
-            int len = 1;
-            while (k + len < 16 && bp[k + len] == '.' && len < 4) ++len;
             const long s = bar_start + k * step;
             if (!before_end(s)) break;
             if (sec.quiet < sec.end && s >= at_time(sec.quiet)) continue;
+            const int into = bar * 16 + k - tail;
+            if (into >= 0 && ending == SectionEnding::stop) {
+                if (stop_hit(into)) bass(b.dry, s, beat_s * 0.4, bass_note(chord, 'r'), 0.95);
+                continue;
+            }
+            if (bp[k] == '.' || (into >= 0 && ending == SectionEnding::breath)) continue;
+            int len = 1;
+            while (k + len < 16 && bp[k + len] == '.' && len < 4) ++len;
+            if (ending == SectionEnding::stop || ending == SectionEnding::breath) len = std::max(1, std::min(len, -into));
             bass(b.dry, s, len * beat_s / 4 * 0.85, bass_note(chord, bp[k]), k % 4 == 0 ? 0.95 : 0.75);
         }
 
-        // Harmony: held pads, off-beat stabs or running arpeggios.
+        // Harmony: held pads, off-beat stabs or running arpeggios, stopping where the band rests;
+        // a break's hits are stabs of the chord, a breath one soft chord held to the change.
         const std::vector<int> notes = voicing(chord);
-        const double bar_len = std::min(4 * beat_s, (end - bar_start) / static_cast<double>(rate));
-        if (music.harmony == 0 || music.harmony == 3 || finale) {
+        const long plays_to = band_rests ? std::min(end, tail_at) : end;
+        const double bar_len = std::min(4 * beat_s, (plays_to - bar_start) / static_cast<double>(rate));
+        if ((music.harmony == 0 || music.harmony == 3 || finale) && bar_len > 0.05) {
             const double cutoff = intro ? 500 + 1300 * build : 1500;
             for (int m : notes) pad(b.wet, bar_start, bar_len - 0.02, m, 0.16 * build, cutoff);
         }
+        for (int k = 0; k < 16 && ending == SectionEnding::stop; ++k)
+            if (bar * 16 + k >= tail && stop_hit(bar * 16 + k - tail) && before_end(bar_start + k * step))
+                for (std::size_t n = 0; n < notes.size(); ++n)
+                    pluck(b.wet, bar_start + k * step, beat_s * 0.4, notes[n], 0.14, -0.3 + 0.3 * n);
+        if (ending == SectionEnding::breath && tail >= bar * 16 && tail < bar * 16 + 16)
+            for (int m : notes)
+                pad(b.wet, tail_at, std::max(0.1, static_cast<double>(end - tail_at) / rate - 0.78), m, 0.07, 900);
+        auto rests_at = [&](int k) { return band_rests && bar * 16 + k >= tail; };
         if (music.harmony == 1)
             for (int k = 2; k < 16; k += 4) {
                 const long s = bar_start + k * step;
                 if (!before_end(s)) break;
+                if (rests_at(k)) continue;
                 for (std::size_t n = 0; n < notes.size(); ++n)
                     pluck(b.wet, s, beat_s * 0.3, notes[n], 0.12, -0.3 + 0.3 * n);
             }
@@ -537,6 +612,7 @@ void render_section(Buses& b, const Section& sec)
             for (int k = 0; k < 16; ++k) {
                 const long s = bar_start + k * step;
                 if (!before_end(s)) break;
+                if (rests_at(k)) continue;
                 const int up = k % 8 < 4 ? k % 4 : 3 - k % 4;
                 const int m = notes[up % notes.size()] + 12 * (up / static_cast<int>(notes.size()));
                 pluck(b.wet, s, beat_s * 0.2, m + 12, music.harmony == 3 ? 0.06 : 0.09, k % 2 ? 0.4 : -0.4);
@@ -553,12 +629,14 @@ void render_section(Buses& b, const Section& sec)
     } else if (music.lead == 5) {
         tune.assign(std::begin(farewell), std::end(farewell));
     } else if (music.lead >= 2) {
-        tune = make_melody(chords, sec, bars);
+        tune = make_melody(written, sec, bars);
     }
-    for (const Note& n : tune) {
+    const long lead_to = band_rests ? std::min(end, tail_at) : end;
+    for (const Note& note : tune) {
+        const Note n{note.beat, note.length, note.midi + music.key};
         const long s = at_time(time_of(n.beat));
-        if (s >= end || (sec.quiet < sec.end && time_of(n.beat) >= sec.quiet - beat_s)) continue;
-        const double len = std::min(n.length * beat_s, (end - s) / static_cast<double>(rate));
+        if (s >= lead_to || (sec.quiet < sec.end && time_of(n.beat) >= sec.quiet - beat_s)) continue;
+        const double len = std::min(n.length * beat_s, (lead_to - s) / static_cast<double>(rate));
         if (music.lead == 3 || music.lead == 5) bell(b.wet, s, len, n.midi + 12, 0.22 * music.lead_level, n.midi % 2 ? 0.3 : -0.3);
         else if (music.lead == 4) lead(b.lead, s, len, n.midi, 0.2 * music.lead_level, (static_cast<int>(n.beat) / 4) % 2 ? 0.55 : -0.55);
         else lead(b.lead, s, len, n.midi, 0.2 * music.lead_level, 0.0);
