@@ -57,13 +57,16 @@ TEST(Tune, TheExampleGivesItsSectionsInSoundtrackTime)
 
     // The optional fields, given.
     const std::string text = R"({"format": 1, "sections": [{"seconds": 3.5, "chords": "Em C", "sharp_f": true,
-        "level": 1.5, "seed": 7, "quiet": 2}]})";
+        "level": 1.5, "seed": 7, "quiet": 2, "ending": "bass_alone", "key": -3, "gain": 0.5}]})";
     ASSERT_EQ(tune_text_read(text, "t.json", &tune, &error), 1) << error;
     const SoundtrackSection s = tune_sections(tune)[0];
     EXPECT_DOUBLE_EQ(s.quiet, 2.0);
     EXPECT_TRUE(s.music.sharp_f);
     EXPECT_DOUBLE_EQ(s.music.lead_level, 1.5);
     EXPECT_EQ(s.music.seed, 7u);
+    EXPECT_EQ(s.music.ending, SectionEnding::bass_alone);
+    EXPECT_EQ(s.music.key, -3);
+    EXPECT_DOUBLE_EQ(s.music.level, 0.5);
 }
 
 TEST(Tune, MistakesNameTheLineAndField)
@@ -83,6 +86,9 @@ TEST(Tune, MistakesNameTheLineAndField)
         {R"({"seconds": 2, "chords": "C", "groove": 1})", "sections[1].groove: belongs to an opening: give \"kind\": \"opening\", or leave it out"},
         {R"({"seconds": 2, "chords": "C", "kind": "opening", "groove": 3})", "sections[1].groove: must be from 0 to the section's seconds"},
         {R"({"seconds": 2, "chords": "C", "quiet": -1})", "sections[1].quiet: must be from 0 to the section's seconds"},
+        {R"({"seconds": 2, "chords": "C", "ending": "roll"})", "sections[1].ending: must be \"fill\", \"riser\", \"stop\", \"bass_alone\" or \"breath\", not \"roll\""},
+        {R"({"seconds": 2, "chords": "C", "key": 7})", "sections[1].key: must be a key from -6 to 6"},
+        {R"({"seconds": 2, "chords": "C", "gain": 3})", "sections[1].gain: must be from 0 to 2 (1 when left out)"},
         {R"({"seconds": 2, "chords": "C", "tempo": 90})", "sections[1].tempo: unknown field (the fields here are seconds, chords, kind"},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 namespace {
 
 const char* const kinds[] = {"opening", "plain", "finale"};
+const char* const endings[] = {"fill", "riser", "stop", "bass_alone", "breath"};   // SectionEnding's order
 
 SectionKind read_kind(const JsonText& v, const std::string& pointer)
 {
@@ -17,6 +18,14 @@ SectionKind read_kind(const JsonText& v, const std::string& pointer)
         for (int k = 0; k < 3; ++k)
             if (v.get_ref<const std::string&>() == kinds[k]) return static_cast<SectionKind>(k);
     json_text_problem(pointer, "must be \"opening\", \"plain\" or \"finale\", not " + v.dump());
+}
+
+SectionEnding read_ending(const JsonText& v, const std::string& pointer)
+{
+    if (v.is_string())
+        for (int k = 0; k < 5; ++k)
+            if (v.get_ref<const std::string&>() == endings[k]) return static_cast<SectionEnding>(k);
+    json_text_problem(pointer, "must be \"fill\", \"riser\", \"stop\", \"bass_alone\" or \"breath\", not " + v.dump());
 }
 
 int read_style(const JsonText& section, const std::string& at, const char* name, int count)
@@ -28,7 +37,7 @@ int read_style(const JsonText& section, const std::string& at, const char* name,
 TuneSection read_section(const JsonText& s, const std::string& at, std::size_t index, double start)
 {
     json_text_members(s, at, {"seconds", "chords"},
-                      {"kind", "drums", "bass", "harmony", "lead", "sharp_f", "level", "seed", "groove", "quiet"});
+                      {"kind", "drums", "bass", "harmony", "lead", "sharp_f", "level", "seed", "groove", "quiet", "ending", "key", "gain"});
     TuneSection out{};
     out.seconds = json_text_number(s["seconds"], at + "/seconds", "the section's length");
     if (!(out.seconds > 0)) json_text_problem(at + "/seconds", "must be above 0");
@@ -71,6 +80,12 @@ TuneSection read_section(const JsonText& s, const std::string& at, std::size_t i
         m.groove = json_text_number(s["groove"], at + "/groove", "the groove's time");
         if (!(m.groove >= 0 && m.groove <= out.seconds))
             json_text_problem(at + "/groove", "must be from 0 to the section's seconds");
+    }
+    if (s.contains("ending")) m.ending = read_ending(s["ending"], at + "/ending");
+    if (s.contains("key")) m.key = static_cast<int>(json_text_integer(s["key"], at + "/key", -6, 6, "a key"));
+    if (s.contains("gain")) {
+        m.level = json_text_number(s["gain"], at + "/gain", "the section's gain");
+        if (!(m.level >= 0 && m.level <= 2)) json_text_problem(at + "/gain", "must be from 0 to 2 (1 when left out)");
     }
     out.quiet = out.seconds;
     if (s.contains("quiet")) {
