@@ -590,6 +590,209 @@ std::vector<float> moments(const Scene& s)
     return out;
 }
 
+
+// The contact checks below read a scene through the show's own tracks and report each fault as a
+// line naming the scene, the show time and the pieces, so that a failure says where to look.
+struct Watched {
+    const Scene& s;
+    Animation* a;
+    SceneSlot slot;
+};
+
+Watched watch(const Scene& s, Animation* a)
+{
+    static const std::vector<SceneSlot> slots = show_table_slots(show_table());
+    return {s, a, slots.at(s.index)};
+}
+
+// The fractional frame shown at scene time t (the frames' times only grow).
+float frame_at(const Watched& w, double t)
+{
+    double lo = 0, hi = w.s.frame_count - 1;
+    for (int k = 0; k < 50; ++k) {
+        const double mid = (lo + hi) / 2;
+        (scene_time_of_frame(w.slot, mid) < t ? lo : hi) = mid;
+    }
+    return static_cast<float>((lo + hi) / 2);
+}
+
+std::string where(const Watched& w, float frame)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s at show time %.2f s: ", w.s.name.c_str(), show_time_of_frame(w.slot, frame));
+    return text;
+}
+
+std::string piece(const Watched& w, int slot) { return object_name(w.s, slot); }
+
+bool drawn(const Watched& w, int slot, float frame)
+{
+    return !w.a->objects[slot].hidden[std::clamp(static_cast<int>(frame), 0, w.s.frame_count - 1)];
+}
+
+Vec2 point_at(const Watched& w, int slot, float frame, Vec2 point) { return tracked_point(w.s, w.a, slot, frame, point); }
+
+Vec2 centre_at(const Watched& w, int slot, float frame)
+{
+    const Picture& pic = w.s.pictures.at(w.s.objects[slot - 1].name);
+    return point_at(w, slot, frame, {pic.img.w / 2.0, pic.img.h / 2.0});
+}
+
+// Frames at sixty a second over the spans (scene times), or every key and half way moment of
+// the scene when there are none.
+std::vector<float> watched_frames(const Watched& w, const Spans& spans)
+{
+    if (spans.empty()) return moments(w.s);
+    std::vector<float> out;
+    for (const auto& [from, to] : spans)
+        for (double t = from; t <= to + 1e-9; t += 1.0 / 60) out.push_back(frame_at(w, t));
+    return out;
+}
+
+std::string fmt(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
+
+std::vector<std::string> hit_problems(const Watched& w)
+{
+    std::vector<std::string> out;
+    for (const Hit& h : w.s.staging.hits)
+        for (double when : h.times) {
+            auto ball = [&](float f) {
+                for (int b : h.balls)
+                    if (drawn(w, b, f)) return b;
+                return 0;
+            };
+            const float at = frame_at(w, when);
+            const int b = ball(at);
+            if (!b) {
+                out.push_back(where(w, at) + "no ball drawn at the hit of " + piece(w, h.racket));
+                continue;
+            }
+            const Vec2 met = centre_at(w, b, at);
+            const double miss = length(met - point_at(w, h.racket, at, h.racket_point));
+            if (miss > hit_reach)
+                out.push_back(where(w, at) + piece(w, b) + " is " + fmt(miss) + " px from the head of " + piece(w, h.racket));
+            // A struck ball leaves at once: n sixtieths of a second from the hit it is at least
+            // n steps away from where it met the racket.
+            for (int n = -6; n <= 6; ++n) {
+                const float f = frame_at(w, when + n / 60.0);
+                const int seen = ball(f);
+                const double away = seen ? length(centre_at(w, seen, f) - met) : 0;
+                if (n != 0 && away < hit_step * std::abs(n)) {
+                    out.push_back(where(w, f) + piece(w, b) + " rests at " + piece(w, h.racket) + ", " + fmt(away) +
+                                  " px from where they met");
+                    break;
+                }
+            }
+        }
+    return out;
+}
+
+std::vector<std::string> stance_problems(const Watched& w)
+{
+    std::vector<std::string> out;
+    for (const Stance& st : w.s.staging.stances)
+        for (const auto& span : st.spans) {
+            const std::vector<float> frames = watched_frames(w, {span});
+            const Vec2 set_down = point_at(w, st.slot, frames.front(), st.point);
+            for (float f : frames) {
+                const double slide = length(point_at(w, st.slot, f, st.point) - set_down);
+                if (slide >= stance_slide) {
+                    out.push_back(where(w, f) + piece(w, st.slot) + " slides " + fmt(slide) + " px while it stands");
+                    break;
+                }
+            }
+        }
+    return out;
+}
+
+double segment_distance(Vec2 p, Vec2 a, Vec2 b)
+{
+    const double u = std::clamp(dot(p - a, b - a) / std::max(dot(b - a, b - a), 1e-9), 0.0, 1.0);
+    return length(p - lerp(a, b, u));
+}
+
+std::vector<std::string> rest_problems(const Watched& w)
+{
+    std::vector<std::string> out;
+    for (const Rest& r : w.s.staging.rests)
+        for (float f : watched_frames(w, r.spans)) {
+            if (!drawn(w, r.slot, f) || !drawn(w, r.on_slot, f)) continue;
+            const double gap = segment_distance(point_at(w, r.slot, f, r.point), point_at(w, r.on_slot, f, r.line_from),
+                                                point_at(w, r.on_slot, f, r.line_to));
+            if (gap > rest_gap) {
+                out.push_back(where(w, f) + piece(w, r.slot) + " is " + fmt(gap) + " px off " + piece(w, r.on_slot));
+                break;
+            }
+        }
+    return out;
+}
+
+// How far below the surface a screen point lies (negative above it), or nothing past its ends.
+bool depth_below(const Surface& sf, Vec2 p, double* depth)
+{
+    if (p.x < sf.from.x || p.x > sf.to.x) return false;
+    *depth = p.y - lerp(sf.from.y, sf.to.y, (p.x - sf.from.x) / std::max(sf.to.x - sf.from.x, 1e-9));
+    return true;
+}
+
+std::vector<std::string> surface_problems(const Watched& w)
+{
+    std::vector<std::string> out;
+    for (const Surface& sf : w.s.staging.surfaces) {
+        const std::string on = std::string(" the ") + sf.name;
+        for (const SurfaceTip& tip : sf.tips) {
+            for (float f : moments(w.s)) {
+                double d = 0;
+                if (!drawn(w, tip.slot, f) || !depth_below(sf, point_at(w, tip.slot, f, tip.point), &d)) continue;
+                if (d > surface_give) {
+                    out.push_back(where(w, f) + "the tip of " + piece(w, tip.slot) + " is " + fmt(d) + " px into" + on);
+                    break;
+                }
+            }
+            for (float f : watched_frames(w, tip.planted)) {
+                double d = 0;
+                if (drawn(w, tip.slot, f) && depth_below(sf, point_at(w, tip.slot, f, tip.point), &d) && d < -tip_reach) {
+                    out.push_back(where(w, f) + "the planted tip of " + piece(w, tip.slot) + " is " + fmt(-d) + " px above" + on);
+                    break;
+                }
+            }
+        }
+        // Solid: the lowest drawn pixel of each object over the surface's width, moment by moment.
+        Drawing d;
+        for (int slot : sf.solid_for) {
+            bool was_above = false;
+            for (float f : moments(w.s)) {
+                if (!drawn(w, slot, f)) {
+                    was_above = false;
+                    continue;
+                }
+                draw_only(w.a, f, [&](int k) { return k == slot; }, &d);
+                double lowest = -1e9;
+                bool over = false;
+                for (int y = 0; y < frame_height; ++y)
+                    for (int x = 0; x < frame_width; ++x) {
+                        double depth = 0;
+                        if (d.at(x, y) && depth_below(sf, {x + 0.5, y + 0.5}, &depth)) {
+                            over = true;
+                            lowest = std::max(lowest, depth);
+                        }
+                    }
+                if (over && was_above && lowest > surface_give) {
+                    out.push_back(where(w, f) + piece(w, slot) + " falls " + fmt(lowest) + " px through" + on);
+                    break;
+                }
+                was_above = over ? lowest <= surface_give : was_above;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(KvlGenStaging, BodiesThatMeetStandOnDifferentLinesOfTheGroundAndTheNearerIsDrawnLater)
@@ -895,5 +1098,79 @@ TEST(KvlGenStaging, TheFaceCheckFindsAnArmAcrossTheFace)
     EXPECT_NE(problems[0].find("the face head (object 6) is covered"), std::string::npos);
     EXPECT_NE(problems[0].find("farm (object 8)"), std::string::npos);
     EXPECT_NE(problems[0].find("sign (object 9)"), std::string::npos);
+    animation_free(a);
+}
+
+TEST(KvlGenStaging, HitsStanceRestsAndSurfacesHoldInEveryScene)
+{
+    // A ball meets the racket's head and leaves at once, a standing foot stays put, a boot stays
+    // on its ski, tips and falling things keep to the surfaces named solid.
+    std::size_t hits = 0, stances = 0, rests = 0, surfaces = 0;
+    for (const Scene& s : show().scenes) {
+        const Staging& st = s.staging;
+        if (st.hits.empty() && st.stances.empty() && st.rests.empty() && st.surfaces.empty()) continue;
+        hits += st.hits.size();
+        stances += st.stances.size();
+        rests += st.rests.size();
+        surfaces += st.surfaces.size();
+        Animation* a = load(s);
+        ASSERT_NE(a, nullptr);
+        const Watched w = watch(s, a);
+        for (const auto& problems : {hit_problems(w), stance_problems(w), rest_problems(w), surface_problems(w)})
+            EXPECT_TRUE(problems.empty()) << joined(problems);
+    }
+    EXPECT_GE(hits, 1u);
+    EXPECT_GE(stances, 2u);
+    EXPECT_GE(rests, 1u);
+    EXPECT_GE(surfaces, 2u);
+}
+
+TEST(KvlGenStaging, TheContactChecksFindAMissedHitASlidingFootAFloatingBootAndAFallThrough)
+{
+    // A small scene that gets each contact wrong: a ball that turns back at a bat by coming to
+    // rest, and meets it only once of two hits; a foot that slides while it stands and floats
+    // over its board; a stone whose tip sinks into the floor and falls through it, after standing
+    // too high while planted.
+    const SceneMusic music{SectionKind::plain, "C", 1, 1, 0, 1, false, 1.0, 1};
+    const std::vector<SceneEntry> table = {{"tiny", nullptr, 4, {{0, 0}}, {}, false, music}};
+    const SceneSlot slot = show_table_slots(table).at(0);
+    SceneBuilder sb(slot, make_palette({{10, 20, 30}, {200, 100, 50}}, {5, 6, 7}));
+    sb.picture("ball", picture_of({{circle({0, 0}, 8), mat(1)}}));
+    sb.picture("bat", picture_of({{rounded_box({0, 0}, {6, 30}, 2), mat(0)}}, {{"head", {0, -20}}}));
+    sb.picture("foot", picture_of({{rounded_box({0, 0}, {12, 6}, 2), mat(1)}}, {{"sole", {0, 6}}}));
+    sb.picture("board", picture_of({{rounded_box({0, 0}, {60, 4}, 1), mat(0)}}, {{"left", {-60, -4}}, {"right", {60, -4}}}));
+    sb.picture("stone", picture_of({{circle({0, 0}, 10), mat(1)}}, {{"tip", {0, 10}}}));
+    const int ball = sb.object("ball"), bat = sb.object("bat"), foot = sb.object("foot"), board = sb.object("board"),
+              stone = sb.object("stone");
+    const Vec2 head = sb.picture("bat").point("head");
+    Staging& st = sb.staging();
+    st.hits.push_back({{ball}, bat, head, {1.0, 2.0}});
+    st.stances.push_back({foot, sb.picture("foot").point("sole"), {{1.0, 2.0}}});
+    st.rests.push_back({foot, sb.picture("foot").point("sole"), board, sb.picture("board").point("left"),
+                        sb.picture("board").point("right"), {}});
+    st.surfaces.push_back({"floor", {0, 500}, {800, 500}, {stone}, {{stone, sb.picture("stone").point("tip"), {{0, 0.5}}}}});
+    Scene s = sb.build([&](Frame& f) {
+        const double t = f.t;
+        f.place(bat, {100, 300}, 0);
+        f.place(ball, {100 + 200 * std::fabs(t - 2), 280 - 60 * std::fabs(t - 2)}, 0);
+        f.place(foot, {300 + 10 * t, 200}, 0, "sole");
+        f.place(board, {330, 260}, 0);
+        f.place(stone, {600, 300 + 70 * t}, 0);
+    });
+    Animation* a = load_tiny(s);
+    ASSERT_NE(a, nullptr);
+    const Watched w{s, a, slot};
+    const struct { const char* check; std::vector<std::string> problems; std::vector<std::string> words; } cases[] = {
+        {"hit", hit_problems(w), {"tiny at show time 1.00 s", "px from the head of bat (object 2)", "rests at bat"}},
+        {"stance", stance_problems(w), {"tiny at show time 1.", "foot (object 3) slides"}},
+        {"rest", rest_problems(w), {"tiny at show time 0.00 s", "foot (object 3) is 56.0 px off board (object 4)"}},
+        {"surface", surface_problems(w), {"tip of stone (object 5) is", "px into the floor", "planted tip of stone (object 5)",
+                                          "stone (object 5) falls"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        const std::string text = joined(c.problems);
+        for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word << " not in:\n" << text;
+    }
     animation_free(a);
 }

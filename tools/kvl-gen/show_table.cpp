@@ -30,14 +30,14 @@ const std::vector<SceneEntry>& show_table()
     // drops to half its level for the knitting, and takes a breath before the curtain call.
     static const std::vector<SceneEntry> table = {
         {"fanclub", scene_fanclub, 19, {{0, 0}, {11, 11}}, {{0, 2, true}}, false, {K::opening, "Am F C G Am F C G Am F", 1, 1, 0, 1, false, 0.9, 11, 11, E::riser}},
-        {"buchty", scene_buchty, 14, {{0, 0}, {2, 4}, {7, 10}}, {}, false, {K::plain, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23, 0, E::stop}},
-        {"baba1", scene_baba1, 22, {{0, 0}, {20, 23}}, {}, false, {K::plain, "Am F C G Am F C E Am F C G", 6, 3, 2, 2, false, 0.9, 37, 0, E::fill, 5}},
+        {"buchty", scene_buchty, 14, {{0, 0}, {2, 4}, {7, 34}}, {}, false, {K::plain, "C Am F G C Am F G", 2, 2, 1, 2, false, 0.8, 23, 0, E::stop}},
+        {"baba1", scene_baba1, 22, {{0, 0}, {20, 120}}, {}, false, {K::plain, "Am F C G Am F C E Am F C G", 6, 3, 2, 2, false, 0.9, 37, 0, E::fill, 5}},
         {"baba2", scene_baba2, 18, {{0, 0}, {16, 96}}, {}, false, {K::plain, "Dm7 G7 Cmaj7 Am7 Dm7 G7 Cmaj7 Am7 Dm7", 3, 1, 0, 3, false, 0.85, 41, 0, E::riser, 0, 0.5}},
         {"baba3", scene_baba3, 16, {{0, 0}, {14, 56}, {15.75f, 77}}, {}, false, {K::plain, "Am7 D7 Am7 D7 Fmaj7 G Am7 Am7", 4, 4, 1, 2, true, 0.8, 53, 0, E::stop}},
         {"baba4", scene_baba4, 15, {{0, 0}, {13, 104}}, {}, false, {K::plain, "G D Em C G D Em C", 5, 3, 2, 2, true, 0.8, 67, 0, E::bass_alone}},
         {"baba56", scene_baba56, 14, {{0, 0}, {12, 23}}, {}, false, {K::plain, "C G Am F C G Am", 2, 4, 1, 4, false, 0.8, 71, 0, E::fill, 2}},
-        {"nugeta", scene_nugeta, 12, {{0, 0}, {10, 21}}, {}, false, {K::plain, "Fmaj7 Em7 Dm7 Cmaj7 Fmaj7 Em7", 6, 1, 3, 3, false, 0.85, 83, 0, E::bass_alone}},
-        {"baba7", scene_baba7, 12, {{0, 0}, {10, 23}}, {}, false, {K::plain, "Am F C G Am F", 5, 6, 2, 3, false, 0.9, 97, 0, E::riser}},
+        {"nugeta", scene_nugeta, 12, {{0, 0}, {10, 60}}, {}, false, {K::plain, "Fmaj7 Em7 Dm7 Cmaj7 Fmaj7 Em7", 6, 1, 3, 3, false, 0.85, 83, 0, E::bass_alone}},
+        {"baba7", scene_baba7, 12, {{0, 0}, {10, 60}}, {}, false, {K::plain, "Am F C G Am F", 5, 6, 2, 3, false, 0.9, 97, 0, E::riser}},
         {"formule", scene_formule, 8, {{0, 0}, {3, 7}}, {}, false, {K::plain, "Em C D B7", 7, 5, 2, 2, true, 0.75, 101, 0, E::breath}},
         {"konec", scene_konec, 14, {{0, 0}, {3, 4}}, {{12, 14, false}}, false, {K::plain, "Am F C G Am F E", 6, 1, 0, 1, false, 1.0, 113, 0, E::fill, 2}},
         {"roruve", scene_roruve, 6, {{0, 0}, {1, 1}}, {{0, 1, true}, {5, 6, false}}, true, {K::finale, "F G A", 0, 1, 0, 5, false, 0.8, 127}},

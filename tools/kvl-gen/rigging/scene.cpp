@@ -140,7 +140,7 @@ void SceneBuilder::joint(int figure, int slot, const std::string& pivot, int par
     scene_.joints.push_back({parent_slot, slot, piece.anchor, piece.pivot});
 }
 
-void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const
+void SceneBuilder::start(double frame, Frame& out) const
 {
     out = Frame{};
     out.builder_ = this;
@@ -149,10 +149,24 @@ void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double fram
     out.t = time_of_frame(frame);
     out.slots_.assign(scene_.objects.size(), {});
     out.poses_.assign(scene_.figures.size(), {});
+}
+
+void SceneBuilder::sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const
+{
+    start(frame, out);
     motion(out);
     for (std::size_t k = 0; k < out.slots_.size(); ++k)
         if (!out.slots_[k].placed)
             throw std::logic_error(scene_.name + ": object " + std::to_string(k + 1) + " not placed");
+}
+
+Vec2 SceneBuilder::where_at(const std::function<void(Frame&)>& motion, double frame, int slot,
+                            const std::string& point) const
+{
+    Frame out;
+    start(frame, out);
+    motion(out);
+    return out.where(slot, point);
 }
 
 Scene SceneBuilder::build(const std::function<void(Frame&)>& motion)

@@ -127,10 +127,15 @@ public:
     void joint(int figure, int slot, const std::string& pivot, int parent_slot, const std::string& anchor);
 
     Scene build(const std::function<void(Frame&)>& motion);
+    // Where a named point of a piece lands at fractional frame `frame` when `motion` (which need
+    // place only what that piece hangs on) is sampled there: for motion aimed at where something
+    // will be at another moment, as a ball at the racket that will strike it.
+    Vec2 where_at(const std::function<void(Frame&)>& motion, double frame, int slot, const std::string& point) const;
     Staging& staging() { return scene_.staging; }
 
 private:
     friend class Frame;
+    void start(double frame, Frame& out) const;   // a moment with nothing placed yet
     void sample(const std::function<void(Frame&)>& motion, double frame, Frame& out) const;
 
     SceneSlot slot_;

@@ -34,6 +34,64 @@ struct Contact {
     Vec2 point_b;
 };
 
+// Show-time spans, as scene times in seconds: [first, second] each.
+using Spans = std::vector<std::pair<double, double>>;
+
+// A ball struck by a racket at the scene times in `times`: there the centre of whichever ball
+// object is drawn lies within hit_reach pixels of the racket's point (the middle of its strings),
+// and the ball never stops at the racket: around each hit it covers at least hit_step pixels
+// every sixtieth of a second, turning back in one step. A ball may be two objects, one drawn up
+// to the hit and one after it, so that the spline can turn it without coming to rest.
+struct Hit {
+    std::vector<int> balls;
+    int racket = 0;
+    Vec2 racket_point;
+    std::vector<double> times;
+};
+constexpr double hit_reach = 6;
+constexpr double hit_step = 2;
+constexpr double hit_window = 0.1;   // seconds either side of a hit that are watched
+
+// A foot that stands: over each span, the point of the object (the ball of the foot) stays where
+// it was set down, moving less than stance_slide pixels on the screen.
+struct Stance {
+    int slot = 0;
+    Vec2 point;
+    Spans spans;
+};
+constexpr double stance_slide = 2;
+
+// A point of one object that rests on a line of another, as a boot on its ski: over the spans
+// (all the time when there are none) the point lies within rest_gap pixels of the segment from
+// line_from to line_to of the other object's picture.
+struct Rest {
+    int slot = 0;
+    Vec2 point;
+    int on_slot = 0;
+    Vec2 line_from, line_to;
+    Spans spans;
+};
+constexpr double rest_gap = 4;
+
+// A still surface of the scenery, a line on the screen from `from` to `to` (left to right), with
+// what must keep to it. The objects in `solid_for` never cross it downward: an object drawn wholly
+// above it over its width in one moment never shows pixels below it in the next while it stays
+// drawn; it may fall past its ends or behind it as an object not listed. Each tip is a point that
+// never goes below it and, over its spans, touches it, as a ski pole planted in the snow.
+struct SurfaceTip {
+    int slot = 0;
+    Vec2 point;
+    Spans planted;
+};
+struct Surface {
+    const char* name = "";
+    Vec2 from, to;
+    std::vector<int> solid_for;
+    std::vector<SurfaceTip> tips;
+};
+constexpr double surface_give = 3;   // pixels an object or a tip may sink into a surface
+constexpr double tip_reach = 6;      // a planted tip lies at most this far above it
+
 // A curtain: over the show times in `closed`, its slots cover the whole width of the frame from
 // the top down to row `bottom`, and there nothing shows but the curtain and the objects in `keep`
 // (things in front of it, such as a caption). At every moment, open, closed or on its way, what
@@ -72,4 +130,8 @@ struct Staging {
     std::vector<Cover> covers;
     std::vector<Caption> captions;
     std::vector<int> faces;
+    std::vector<Hit> hits;
+    std::vector<Stance> stances;
+    std::vector<Rest> rests;
+    std::vector<Surface> surfaces;
 };

@@ -128,6 +128,46 @@ Scene scene_baba1(const SceneSlot& slot)
         birds.push_back(b);
     }
 
+    // Her walk: each foot is set down and stays put while the hips pass over it, one stride of
+    // `stride` pixels at a time, and the other swings past it to the next footfall. The strides
+    // fit the walk exactly, so she sets off and stops with her feet together.
+    auto walked = [](double when) { return curve({{0, -120}, {5, 120}, {10.5, 330}}, when); };
+    const double walk_from = walked(0), walk_length = walked(10.5) - walk_from;
+    const double stride = walk_length / std::round(walk_length / 56);
+    const Picture &torso = sb.picture("torso"), &leg = sb.picture("leg");
+    const Vec2 leg_v = leg.point("foot") - leg.point("hip");
+    const double ground = 450 + torso.point("hip_a").y - torso.point("hips").y + length(leg_v);
+    // The footfall a stride count stands on, and how far the other foot has swung (0 to 1).
+    auto step_of = [&](double when, int* n, double* u) {
+        const double d = (walked(when) - walk_from) / stride;
+        *n = static_cast<int>(std::floor(d + 0.5));
+        *u = d - *n + 0.5;
+    };
+    // A foot stands from a moment after it is set down (the spline between keys eases it onto
+    // the ground) to a moment before it lifts.
+    const double settle = 0.1;
+    for (int foot = 0; foot < 2; ++foot) {
+        Stance st{foot ? g.lb : g.la, leg.point("foot"), {}};
+        int last = -1;
+        double from = 0;
+        for (double when = 0; when <= 10.5 + 1e-9; when += 0.01) {
+            int n;
+            double u;
+            step_of(when, &n, &u);
+            const int standing = n % 2 == foot ? n : -1;
+            if (standing != last) {
+                if (last >= 0) st.spans.push_back({from + settle, when - settle});
+                from = when;
+                last = standing;
+            }
+        }
+        if (last >= 0) st.spans.push_back({from + settle, 10.5});
+        sb.staging().stances.push_back(st);
+    }
+
+    // Wings beat once every four keys of the last row, as fast as the spline can follow.
+    const double flap_period = 4 * (sb.time_of_frame(sb.frame_count() - 1) - sb.time_of_frame(sb.frame_count() - 2));
+
     return sb.build([&](Frame& f) {
         const double t = f.t;
         place_scenery(f, lawn);
@@ -137,16 +177,16 @@ Scene scene_baba1(const SceneSlot& slot)
         // ahead. 10-14 s: she stops and scatters crumbs from the bag. 20-22 s: the birds take
         // off and she waves the cane after them.
         const double walk = 1 - smooth(t, 8.5, 10.5);
-        const double x = curve({{0, -120}, {5, 120}, {10.5, 330}}, t);
-        const double phase = t / 4.0;
-        const double swing = std::sin(2 * pi * phase) * walk;
+        const double x = walked(t);
+        int n;
+        double u;
+        step_of(t, &n, &u);
+        const double swing = std::sin(pi * (n + u - 0.5)) * walk;
         const double throw_crumbs = smooth(t, 10.5, 12.5) - smooth(t, 13, 15.5);
-        const double wave_cane = smooth(t, 20, 20.4);
+        const double wave_cane = smooth(t, 20, 20.8);
         PersonPose pose;
         pose.lean = 6 * walk + 3 * f.wave(4.4) * (1 - walk);
         pose.head = 4 * f.wave(4.6) + 10 * throw_crumbs;
-        pose.la = 14 * swing;
-        pose.lb = -14 * swing;
         pose.ua = -20 - 8 * swing + wave_cane * (100 + 16 * wave(t - 20, 2 * beat));
         pose.fa = 14 + wave_cane * (10 + 30 * hop(t - 20, 2 * beat));
         pose.ub = 8 + 8 * swing - 75 * throw_crumbs;
@@ -155,7 +195,23 @@ Scene scene_baba1(const SceneSlot& slot)
         const double arm_b = pose.lean + pose.ub + pose.fb;
         // Waved, the cane points up and out, away from her face.
         pose.extra = {-arm_a + 4 * swing + 100 * wave_cane, -arm_b + 6 * f.wave(3.5)};
-        const Vec2 hips{x, 450 - 4 * std::fabs(swing) - 18 * hop(t - 20, 4 * beat) * wave_cane};
+        // The standing leg reaches from its hip to its footfall, which sets the height of the
+        // hips; the swinging leg points at the ground ahead, its foot lifted half way.
+        const bool a_stands = n % 2 == 0;
+        const Vec2 off_a = rig_rotate(torso.point("hip_a") - torso.point("hips"), pose.lean);
+        const Vec2 off_b = rig_rotate(torso.point("hip_b") - torso.point("hips"), pose.lean);
+        const Vec2 off_stand = a_stands ? off_a : off_b, off_swing = a_stands ? off_b : off_a;
+        const double fall = walk_from + n * stride;
+        const Vec2 stand_foot{fall + off_stand.x, ground};
+        const double reach_x = std::clamp(stand_foot.x - (x + off_stand.x), -0.9 * length(leg_v), 0.9 * length(leg_v));
+        const Vec2 stand_leg{reach_x, std::sqrt(dot(leg_v, leg_v) - reach_x * reach_x)};
+        auto heading = [](Vec2 v) { return std::atan2(-v.x, v.y) * 128 / pi; };
+        const Vec2 hips{x, ground - stand_leg.y - off_stand.y - 18 * hop(t - 20, 4 * beat) * wave_cane};
+        const Vec2 swing_to{lerp(fall - stride, fall + stride, smooth(u, 0, 1)) + off_swing.x, ground - 12 * std::sin(pi * u) * walk};
+        const double stand_turn = heading(stand_leg) - heading(leg_v);
+        const double swing_turn = heading(swing_to - (hips + off_swing)) - heading(leg_v);
+        pose.la = a_stands ? stand_turn : swing_turn;
+        pose.lb = a_stands ? swing_turn : stand_turn;
         pose_person(f, g, hips, pose);
 
         for (std::size_t k = 0; k < birds.size(); ++k) {
@@ -172,7 +228,7 @@ Scene scene_baba1(const SceneSlot& slot)
             at = lerp(at, away, leave);
             const double peck = (1 - leave) * arrive * 22 * f.hop(3.6, 0.3 * k);
             const double flying = std::max(1 - arrive, leave);
-            const double flap = flying * (leave > 0 ? 40 * f.wave(4 * 1.0 / 12.5) : 22 * f.wave(4.0));
+            const double flap = flying * (leave > 0 ? 40 * f.wave(flap_period) : 22 * f.wave(4.0));
             const double tilt = -peck + leave * 40 + (1 - arrive) * 10;
             f.pose(b.fig, at, {tilt, -30 * flying + flap});
         }

@@ -53,7 +53,7 @@ Scene scene_baba56(const SceneSlot& slot)
         rk.push_back({intersect(rounded_box({k * 5.0, -66}, {0.7, 30}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
         rk.push_back({intersect(rounded_box({0, -66 + k * 6.5}, {22, 0.7}, 0), face), flat(ramp_index(strings, ramp_mid + 3))});
     }
-    sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}}));
+    sb.picture("racket", picture_of(rk, {{"grip", {0, -4}}, {"head", {0, -66}}}));
     sb.picture("ball", draw_ball(ball, 10, strings));
 
     PersonLook g5 = grandma_look({skin, hair5, coral, trim, stockings, shoes, blush}, 1.15);
@@ -73,7 +73,10 @@ Scene scene_baba56(const SceneSlot& slot)
     Person p6 = add_person(sb, "g6", g6);
     const int racket6 = sb.object("racket");
     hold(sb, p6, racket6, "grip", p6.fa, "hand");
-    const int ball_slot = sb.object("ball");
+    // The ball is two objects taking turns, one for the flights from grandma 5's racket and one
+    // for those from grandma 6's: at each hit one is hidden as the other leaves, so the ball turns
+    // back at the racket within a frame instead of the spline bringing it to rest there.
+    const int balls[2] = {sb.object("ball"), sb.object("ball")};
     for (const auto& [who, racket] : {std::pair{p5, racket5}, std::pair{p6, racket6}})
         sb.staging().solids.push_back({{who.la, who.lb, who.torso, who.ua, who.fa, who.head, who.ub, who.fb, racket}, who.la,
                                        sb.picture(who.la == p5.la ? "g5leg" : "g6leg").point("foot")});
@@ -81,8 +84,9 @@ Scene scene_baba56(const SceneSlot& slot)
     // Hits alternate, grandma 5 (left) first, every five frames, and grandma 6 smashes at frame
     // 33 in the quick last two seconds. Hits fall on frames so the spline turns the ball exactly
     // at the racket.
+    const std::vector<int> hit_frames = {1, 6, 11, 16, 21, 33};
     std::vector<double> hits;
-    for (int frame : {1, 6, 11, 16, 21, 33}) hits.push_back(sb.time_of_frame(frame));
+    for (int frame : hit_frames) hits.push_back(sb.time_of_frame(frame));
     auto swing = [&](double t, int who) {
         double s = 0;
         for (std::size_t k = 0; k < hits.size(); ++k)
@@ -93,9 +97,8 @@ Scene scene_baba56(const SceneSlot& slot)
         return s;
     };
 
-    return sb.build([&](Frame& f) {
+    auto pose_players = [&](Frame& f) {
         const double t = f.t;
-        place_scenery(f, court_tiles);
         const double s5 = swing(t, 0), s6 = swing(t, 1);
         const double finale = smooth(t, 12, 12.4);
         const double cheer = smooth(t, 13.1, 13.6);
@@ -134,24 +137,52 @@ Scene scene_baba56(const SceneSlot& slot)
         const double x6 = 625 + 30 * f.wave(4.6, 0.6);
         b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);
         pose_person(f, p6, {x6, 450 - 60 * std::exp(-std::pow((t - 12.8) / 0.3, 2))}, b);
+    };
 
-        // The ball flies between the rackets on high arcs, then the smash sends it off the court.
-        const Vec2 at5{x5 + 70, 300}, at6{x6 - 70, 300};
-        Vec2 ball_at = at5;
-        double spin = 0;
-        for (std::size_t k = 0; k + 1 < hits.size(); ++k)
-            if (t >= hits[k]) {
-                const double u = clamp01((t - hits[k]) / (hits[k + 1] - hits[k]));
-                const Vec2 from = k % 2 ? at6 : at5, to = k % 2 ? at5 : at6;
-                ball_at = lerp(from, to, u) + Vec2{0, -190 * std::sin(pi * u)};
-                spin = 300 * (k + u);
+    // Where each hit meets the ball: the head of the striking racket at that moment.
+    std::vector<Vec2> met;
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        met.push_back(sb.where_at(pose_players, hit_frames[k], k % 2 ? racket6 : racket5, "head"));
+    sb.staging().hits.push_back({{balls[0], balls[1]}, racket5, sb.picture("racket").point("head"), {}});
+    sb.staging().hits.push_back({{balls[0], balls[1]}, racket6, sb.picture("racket").point("head"), {}});
+    for (std::size_t k = 0; k < hits.size(); ++k) sb.staging().hits[k % 2].times.push_back(hits[k]);
+    // Flight k leaves hit k; u runs from 0 at that hit to 1 at the next and goes on past both
+    // ends along the same arc. Before the first hit the ball is tossed up to the racket, and the
+    // last hit smashes it off the court.
+    auto flight = [&](int k, double u) {
+        if (k < 0) return met[0] + Vec2{0, 140 * (1 - u)};
+        if (k + 1 >= static_cast<int>(hits.size())) return lerp(met.back(), Vec2{-80, 120}, u);
+        return lerp(met[k], met[k + 1], u) + Vec2{0, -190 * std::sin(pi * u)};
+    };
+    auto flight_time = [&](int k) {
+        if (k < 0) return hits[0];
+        if (k + 1 >= static_cast<int>(hits.size())) return 0.9;
+        return hits[k + 1] - hits[k];
+    };
+    auto flight_start = [&](int k) { return k < 0 ? 0.0 : hits[k]; };
+
+    return sb.build([&](Frame& f) {
+        const double t = f.t;
+        place_scenery(f, court_tiles);
+        pose_players(f);
+        // The flight under way, -1 for the toss.
+        int now = -1;
+        while (now + 1 < static_cast<int>(hits.size()) && t >= hits[now + 1]) ++now;
+        for (int which = 0; which < 2; ++which) {
+            // The object carries flights of its parity (the toss is grandma 6's, as odd); while
+            // the other object flies, it runs on along its last flight's arc and then back along
+            // its next one's, out of sight.
+            int k = now;
+            const bool mine = ((now % 2) + 2) % 2 == which;
+            if (!mine) {
+                const double u = (t - flight_start(now)) / flight_time(now);
+                const bool last = now + 1 >= static_cast<int>(hits.size());
+                k = (u < 0.5 && now >= 0) || last ? now - 1 : now + 1;
             }
-        if (t < hits[0]) ball_at = at5 + Vec2{0, 120 * (1 - smooth(t, 0, hits[0]))};
-        if (t >= hits.back()) {
-            const double u = clamp01((t - hits.back()) / 0.9);
-            ball_at = lerp(at6, Vec2{-80, 120}, u);
-            spin = 1500 + 600 * u;
+            const double u = (t - flight_start(k)) / flight_time(k);
+            const Vec2 at = flight(k, k + 1 >= static_cast<int>(hits.size()) ? std::min(u, 1.0) : u);
+            f.place(balls[which], at, 300 * (k + u));
+            f.hide(balls[which], !mine);
         }
-        f.place(ball_slot, ball_at, spin);
     });
 }

@@ -130,14 +130,33 @@ Scene scene_buchty(const SceneSlot& slot)
     baker.smile_open = true;
     baker.scale = 1.3;
     Person p = add_person(sb, "", baker);
-    const int counter_slot = add_scenery(sb, "counter", cut_scenery(counter, {230, 570}))[0];
-
+    // The buns' basket stands behind the counter's front, its rim and the buns in it showing
+    // over the worktop, within reach of both hands.
     std::vector<int> buns;
     for (int k = 0; k < 5; ++k) buns.push_back(sb.object("bun"));
     const int basket_slot = sb.object("basket");
+    const int counter_slot = add_scenery(sb, "counter", cut_scenery(counter, {230, 570}))[0];
     const Picture &torso = sb.picture("torso"), &uarm = sb.picture("uarm"), &farm = sb.picture("farm");
     const Vec2 uarm_v = uarm.point("elbow") - uarm.point("shoulder"), farm_v = farm.point("hand") - farm.point("elbow");
-    const Vec2 basket_at{655, 590 - (sb.picture("basket").point("bottom").y - sb.picture("basket").point("rim").y)};
+    constexpr double counter_top = 455;
+    const Vec2 basket_at{472, counter_top - 4};
+    const Vec2 on_fist{0, -18};
+    // The two buns the left hand takes lie nearest it, the right hand's next, the spare two last.
+    auto rest_of = [&](int k) {
+        static constexpr int place[5] = {0, 2, 1, 3, 4};
+        return basket_at + Vec2{-34 + 17.0 * place[k], -8.0 - 4 * (k % 2)};
+    };
+    // Where a bun sits on the hand that holds it: a second bun in the same hand, waiting for its
+    // turn, sits a little outward.
+    auto seat = [&](int k, int hand, double when) {
+        const bool second = (k == 2 && when < Cascade::throw_time(2)) || (k == 0 && when > Cascade::throw_time(Cascade::throws()));
+        return on_fist + Vec2{second ? (hand ? 18.0 : -18.0) : 0.0, second ? 6.0 : 0.0};
+    };
+    // From 2 s he takes the three buns he will juggle from the basket, one hand at a time: the
+    // hand reaches in, closes on bun k at take_time(k) (a key, so the hand is there exactly) and
+    // lifts it out.
+    auto take_time = [&](int k) { return sb.time_of_frame(6 + 5 * k); };
+    constexpr double take_reach = 0.45;
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
@@ -152,11 +171,14 @@ Scene scene_buchty(const SceneSlot& slot)
         // His cap already shows over the counter at the first moment.
         const double rise = smooth(t, 0, 1.6);
         const Vec2 hips{400, lerp(640, 470, rise)};
-        const double show = smooth(t, 2.5, 4.5) - smooth(t, 4.5, 6.5);
+        const double show = smooth(t, 4.2, 5.0) - smooth(t, 5.0, 6.5);
         const double juggle = smooth(t, 5.3, 7) - smooth(t, 12.9, 13.5);
         const double cheer = smooth(t, 13.2, 13.8);
         PersonPose pose;
         pose.lean = 4 * f.wave(4) * (1 - juggle) + 2 * f.wave(4 * beat) * juggle;
+        // Reaching into the basket, he leans over it.
+        for (int k = 0; k < Cascade::balls; ++k)
+            pose.lean += 22 * (smooth(t, take_time(k) - take_reach, take_time(k)) - smooth(t, take_time(k), take_time(k) + take_reach));
         pose.head = -6 * f.wave(5) + 6 * juggle * f.wave(2 * beat, 0.25);
         pose.ua = 24 + 60 * show + 80 * cheer;
         pose.fa = 40 - 10 * show - 40 * cheer;
@@ -184,6 +206,13 @@ Scene scene_buchty(const SceneSlot& slot)
             double& lower = side ? pose.fb : pose.fa;
             upper = lerp(upper, arm.upper - pose.lean, juggle);
             lower = lerp(lower, arm.lower, juggle);
+            for (int k = side; k < Cascade::balls; k += 2) {
+                const double into = smooth(t, take_time(k) - take_reach, take_time(k)) - smooth(t, take_time(k), take_time(k) + take_reach);
+                if (into <= 0) continue;
+                const RigLimbTurns in = rig_reach(from, rest_of(k) - seat(k, side, t), uarm_v, farm_v, side ? -1 : 1);
+                upper = lerp(upper, in.upper - pose.lean, into);
+                lower = lerp(lower, in.lower, into);
+            }
         }
         pose_person(f, p, hips, pose);
         place_scenery(f, {counter_slot});
@@ -192,9 +221,8 @@ Scene scene_buchty(const SceneSlot& slot)
         // Where each bun is: resting in the basket, hopping to a hand, held (a second bun in the
         // same hand sits beside the first), flying from hand to hand, or tossed back.
         const Vec2 hands[2] = {f.where(p.fa, "hand"), f.where(p.fb, "hand")};
-        const Vec2 on_fist{0, -18};
         for (int k = 0; k < 5; ++k) {
-            const Vec2 rest = basket_at + Vec2{-34 + 17.0 * k, -8.0 - 4 * (k % 2)};
+            const Vec2 rest = rest_of(k);
             if (k >= Cascade::balls) {
                 f.place(buns[k], rest, 0);
                 continue;
@@ -215,9 +243,7 @@ Scene scene_buchty(const SceneSlot& slot)
             // The buns turn steadily, once a cycle, so their turning has no jolt at a catch.
             const double spin = 256 * std::max(0.0, t - Cascade::start) / (Cascade::balls * Cascade::throw_every);
             if (hand >= 0) {
-                // Two buns in one hand: the one waiting for its turn sits a little outward.
-                const bool second = (k == 2 && t < Cascade::throw_time(2)) || (k == 0 && t > Cascade::throw_time(Cascade::throws()));
-                at = hands[hand] + on_fist + Vec2{second ? (hand ? 18.0 : -18.0) : 0.0, second ? 6.0 : 0.0};
+                at = hands[hand] + seat(k, hand, t);
             } else {
                 int i = k;
                 while (Cascade::throw_time(i + Cascade::balls) <= t) i += Cascade::balls;
@@ -226,12 +252,12 @@ Scene scene_buchty(const SceneSlot& slot)
                 const Vec2 a = hand_at(from, thrown) + on_fist, b = hand_at(1 - from, thrown + Cascade::flight) + on_fist;
                 at = lerp(a, b, u) + Vec2{0, -200 * 4 * u * (1 - u)};
             }
-            const double hop_in = smooth(t, 2.0 + 0.35 * k, 5.4 + 0.35 * k);
-            at = lerp(rest, at, hop_in) + Vec2{0, -280 * std::sin(pi * hop_in)};
+            const bool taken = t >= take_time(k);
+            if (!taken) at = rest;
             const double toss = smooth(t, 12.2 + 0.35 * k, 13.2 + 0.35 * k);
             // A low toss, under his chin rather than across his face.
             at = lerp(at, rest, toss) + Vec2{0, -40 * std::sin(pi * toss)};
-            f.place(buns[k], at, spin + 256 * (hop_in + toss));
+            f.place(buns[k], at, spin + 256 * toss);
         }
     });
 }

@@ -85,7 +85,7 @@ Scene scene_nugeta(const SceneSlot& slot)
     sb.picture("knife", picture_of({{rounded_box({0, -40}, {7, 34}, 3), mat(choc, ramp_mid + 2)},
                                     {polygon({{-9, 0}, {9, 0}, {8, 80}, {0, 92}, {-8, 80}}, 1), mat(knife, ramp_mid + 1)},
                                     {polygon({{-7, 62}, {8, 62}, {8, 80}, {0, 92}, {-8, 80}}, 1), no_outline(mat(choc))}},
-                                   {{"tip", {0, 88}}, {"handle", {0, -50}}}));
+                                   {{"tip", {0, 88}}, {"handle", {0, -50}}, {"grip", {0, -38}}}));
     sb.picture("bread", draw_bread(crust, cream, choc, false));
     sb.picture("breadnut", draw_bread(crust, cream, choc, true));
     sb.picture("plate", picture_of({{ellipse({0, 0}, 90, 18), mat(glass, ramp_mid + 3)},
@@ -93,7 +93,7 @@ Scene scene_nugeta(const SceneSlot& slot)
                                    {{"top", {0, -6}}}));
     Layers hazel{{circle({0, 4}, 15), mat(nut)}, {polygon({{-14, -2}, {0, -22}, {14, -2}}, 3), mat(nut, ramp_mid - 2)},
                  {capsule({0, -20}, {2, -26}, 2), mat(choc)}};
-    sb.picture("hazelnut", picture_of(hazel, {}, 1.5));
+    sb.picture("hazelnut", picture_of(hazel, {{"middle", {0, 4}}}, 1.5));
 
     const int plate = sb.object("plate");
     const int bread_plain = sb.object("bread");
@@ -114,10 +114,22 @@ Scene scene_nugeta(const SceneSlot& slot)
     kid.look = -0.8;
     kid.smile_open = true;
     kid.scale = 1.15;
-    Person p = add_person(sb, "kid", kid);
-    const int knife_slot = sb.object("knife");
+    // The knife he holds goes behind his body and head, so that working it never hides his face.
+    int knife_slot = 0;
+    Layering layering;
+    layering.between = [&] { knife_slot = sb.object("knife"); };
+    Person p = add_person(sb, "kid", kid, layering);
+    hold(sb, p, knife_slot, "grip", p.fa, "hand");
+    const Picture &torso = sb.picture("kidtorso"), &uarm = sb.picture("kiduarm"), &farm = sb.picture("kidfarm");
+    const Vec2 uarm_v = uarm.point("elbow") - uarm.point("shoulder"), farm_v = farm.point("hand") - farm.point("elbow");
+    const Vec2 blade = sb.picture("knife").point("tip") - sb.picture("knife").point("grip");
+    // The kid walks over to the jar (2.2-3.4 s), dips the knife in by its side,, back to the plate (5-6.2 s) and stays there.
+    auto kid_x = [](double when) { return curve({{0, 650}, {2.2, 650}, {3.4, 440}, {5.0, 440}, {6.2, 600}}, when); };
     std::vector<int> nuts;
     for (int k = 0; k < 4; ++k) nuts.push_back(sb.object("hazelnut"));
+    sb.staging().surfaces.push_back({"counter", {0, worktop}, {counter_end, worktop}, nuts, {}});
+    // Where a landed nut's middle rests: its shell's radius and outline above the worktop.
+    const double nut_rest = worktop - 15 * 1.5 - 2;
 
     return sb.build([&](Frame& f) {
         const double t = f.t;
@@ -133,34 +145,43 @@ Scene scene_nugeta(const SceneSlot& slot)
 
         const Vec2 plate_top{470, worktop - 30};
         f.place(plate, plate_top + Vec2{0, 6}, 0, "top");
-        // The knife dips into the jar (3-5 s), carries spread to the bread (5-6.5 s), spreads it
-        // to and fro (6.5-9 s) and flies off; the spread shows from 7.5 s.
-        const Vec2 above{300, -20}, in_jar{250, 320}, on_bread{470, 370};
-        Vec2 tip = lerp(above, in_jar, smooth(t, 2.5, 4.5));
-        tip = lerp(tip, on_bread, smooth(t, 4.8, 6.5));
+        // The kid carries the knife in his hand: he dips it into the jar (3.4-5 s), carries the
+        // spread to the bread, spreads it to and fro (6.3-8.6 s; it shows from 7.5 s), then
+        // takes the bread in his other hand at 9 s and from 10 s jumps for joy with both.
+        const Vec2 in_jar{262, 372}, on_bread{470, 372};
+        Vec2 tip = lerp(in_jar, on_bread, smooth(t, 5.0, 6.2));
         const double spreading = smooth(t, 6.3, 6.8) * (1 - smooth(t, 7.8, 8.6));
         tip.x += 36 * spreading * wave(t - 6.5, 2.0);
-        tip = lerp(tip, Vec2{900, -100}, smooth(t, 9.4, 11.4));
-        const double knife_turn = lerp(30, -20, smooth(t, 4.8, 6.5)) + 50 * spreading * wave(t - 6.5, 2.0) * 0.3 +
-                                  256 * smooth(t, 9.4, 11.4);
-        f.place(knife_slot, tip, knife_turn, "tip");
-
-        // The kid watches, bouncing; at 9 s takes the bread and from 10 s jumps for joy with it.
+        const double working = smooth(t, 2.8, 3.6) * (1 - smooth(t, 8.6, 9.2));
+        // The blade points left and a little down while it works.
+        const double knife_turn = 56 + 8 * spreading * wave(t - 6.5, 2.0);
         const double take = smooth(t, 9.0, 10.0);
         PersonPose pose;
         pose.lean = -4 * f.wave(3.8) + joy * 8 * wave(t - 10, 4 * beat);
         pose.head = 6 * f.wave(4.3) - 10 * take;
-        pose.ua = 20 + 30 * take + joy * (30 + 20 * hop(t - 10, 2 * beat));
-        pose.fa = 20 + 40 * take;
-        pose.ub = -20 - 10 * f.wave(3.8) - joy * (70 + 20 * hop(t - 10, 2 * beat, 0.5));
-        pose.fb = -10 + joy * 14;   // the raised hand beside the head, not over it
-        pose.la = 6 + joy * 16 * hop(t - 10, 2 * beat);
-        pose.lb = -6 - joy * 16 * hop(t - 10, 2 * beat);
-        const Vec2 hips{650, 468 - 6 * f.hop(1.9) - joy * 50 * hop(t - 10, 2 * beat)};
+        pose.ua = 20 + 10 * f.wave(3.8) + joy * (70 + 20 * hop(t - 10, 2 * beat, 0.5));
+        pose.fa = 20 + joy * 20;
+        pose.ub = -20 - 30 * take - joy * (30 + 20 * hop(t - 10, 2 * beat));
+        pose.fb = -20 - 40 * take;
+        // Walking, his legs swing with the ground he covers.
+        const double x = kid_x(t), pace = (kid_x(t + 0.05) - kid_x(t - 0.05)) / 0.1;
+        const double stride = std::clamp(std::fabs(pace) / 150, 0.0, 1.0) * std::sin(x / 14);
+        pose.la = 6 + 14 * stride + joy * 16 * hop(t - 10, 2 * beat);
+        pose.lb = -6 - 14 * stride - joy * 16 * hop(t - 10, 2 * beat);
+        const Vec2 hips{x, 468 - 6 * f.hop(1.9) * (1 - std::fabs(stride)) - joy * 50 * hop(t - 10, 2 * beat)};
+        // While the knife works, his arm brings its tip where the work is.
+        const Vec2 shoulder = hips + rig_rotate(torso.point("shoulder_a") - torso.point("hips"), pose.lean);
+        const RigLimbTurns arm = rig_reach(shoulder, tip - rig_rotate(blade, knife_turn), uarm_v, farm_v, -1);
+        // (Turns taken the short way round, so the blend never spins the arm.)
+        auto near = [](double turn, double to) { return to + turn - 256 * std::round((turn - to) / 256); };
+        pose.ua = lerp(pose.ua, near(arm.upper - pose.lean, pose.ua), working);
+        pose.fa = lerp(pose.fa, near(arm.lower, pose.fa), working);
+        // Otherwise he holds it up, blade to the sky.
+        pose.extra = {lerp(110.0, knife_turn, working) - (pose.lean + pose.ua + pose.fa)};
         pose_person(f, p, hips, pose);
 
-        const Vec2 hand = f.where(p.fa, "hand");
-        const Vec2 bread_at = lerp(plate_top, hand + Vec2{-36, 36}, take);
+        const Vec2 hand = f.where(p.fb, "hand");
+        const Vec2 bread_at = lerp(plate_top, hand + Vec2{36, 36}, take);
         const double bread_turn = take * 30 + joy * 20 * wave(t - 10, 2 * beat);
         f.place(bread_plain, bread_at, bread_turn, "bottom");
         f.place(bread_spread, bread_at, bread_turn, "bottom");
@@ -168,12 +189,13 @@ Scene scene_nugeta(const SceneSlot& slot)
         f.hide(bread_plain, spread);
         f.hide(bread_spread, !spread);
 
-        // Hazelnuts rain down in the last seconds, tumbling.
+        // Hazelnuts rain down in the last seconds, tumbling, and settle on the worktop stalk up,
+        // after two turns.
         for (std::size_t k = 0; k < nuts.size(); ++k) {
             const double start = 9.6 + 0.4 * k;
-            const double fall = std::max(0.0, t - start);
-            f.place(nuts[k], {100 + 150.0 * k + 30 * f.wave(1.5, 0.25 * k), -30 + 260 * fall + 80 * fall * fall},
-                    (k % 2 ? 300 : -300) * fall);
+            const double u = clamp01((t - start) / 1.2), settle = 1 - (1 - u) * (1 - u);
+            f.place(nuts[k], {90 + 130.0 * k + 30 * wave(t, 1.5, 0.25 * k) * (1 - settle), lerp(-40, nut_rest, settle)},
+                    (k % 2 ? 512 : -512) * settle, "middle");
             f.hide(nuts[k], t < start);
         }
     });
