@@ -101,8 +101,8 @@ Scene scene_baba3(const SceneSlot& slot)
         }
 
         // Slow phase: a hip sway every 4.8 s, pointing up with one hand then the other.
-        const double sway = f.wave(4.8);
-        const double point_b = 0.5 + 0.5 * f.wave(9.6, 0.25);
+        const double sway = f.wave(8 * beat);
+        const double point_b = 0.5 + 0.5 * f.wave(16 * beat, 0.25);
         const double jack = hop(t - 14, 2 * beat);
         const double calm = 1 - party;
         PersonPose pose;
@@ -114,8 +114,8 @@ Scene scene_baba3(const SceneSlot& slot)
         pose.fa = calm * lerp(10, -96, point_b) - party * 14 * jack;
         pose.ub = calm * lerp(-34, -106, point_b) - party * (40 + 74 * jack);
         pose.fb = calm * lerp(96, 0, point_b) + party * 14 * jack;
-        pose.la = calm * (6 + 10 * f.wave(4.8, 0.25)) + party * (4 + 22 * jack);
-        pose.lb = calm * (-6 + 10 * f.wave(4.8, 0.25)) - party * (4 + 22 * jack);
+        pose.la = calm * (6 + 10 * f.wave(8 * beat, 0.25)) + party * (4 + 22 * jack);
+        pose.lb = calm * (-6 + 10 * f.wave(8 * beat, 0.25)) - party * (4 + 22 * jack);
         const Vec2 hips{400 + calm * 50 * sway, 462 - calm * 8 * f.hop(2 * beat) - party * 40 * jack};
         pose_person(f, g, hips, pose);
 
@@ -123,7 +123,7 @@ Scene scene_baba3(const SceneSlot& slot)
         for (std::size_t k = 0; k < notes.size(); ++k) {
             const double c = cycle(t / 6.0 + 0.5 * k);
             const double x = (k ? 560 : 240) + 40 * f.wave(5, 0.3 * k);
-            f.place(notes[k], {x, 420 - 380 * c}, 60 * f.wave(4.4, 0.2 * k) + 128 * c * (k ? 1 : -1));
+            f.place(notes[k], {x, 420 - 380 * c}, 60 * f.wave(8 * beat, 0.2 * k) + 128 * c * (k ? 1 : -1));
             f.hide(notes[k], t < 1 || f.jump_near([k](double when) {
                 return static_cast<long>(std::floor(when / 6.0 + 0.5 * k));
             }));

@@ -104,16 +104,16 @@ Scene scene_baba56(const SceneSlot& slot)
         const double cheer = smooth(t, 13.1, 13.6);
 
         PersonPose a;
-        a.lean = 8 * s5 + 4 * f.wave(3.1);
+        a.lean = 8 * s5 + 4 * f.wave(8 * beat);
         a.head = -6 * s5;
-        a.ua = 20 + 10 * f.wave(3.1);
+        a.ua = 20 + 10 * f.wave(8 * beat);
         a.fa = -20;
         // Each swings the racket arm forward on her own side of her head, the racket pointing up
         // and out toward the net, so neither ever passes over her face.
         a.ub = -30 - 75 * s5 + cheer * -60;
         a.fb = -10 * s5 - 30 * cheer;
-        a.la = 10 + 6 * f.wave(2.5);
-        a.lb = -10 - 6 * f.wave(2.5);
+        a.la = 10 + 6 * f.wave(4 * beat);
+        a.lb = -10 - 6 * f.wave(4 * beat);
         a.extra = {30 + 15 * s5 - (a.lean + a.ub + a.fb)};
         const double x5 = 175 + 30 * f.wave(5.0, 0.1);
         // At the smash grandma 5 jumps and turns a somersault, high enough that her head clears
@@ -125,14 +125,14 @@ Scene scene_baba56(const SceneSlot& slot)
         pose_person(f, p5, {x5, 450 - 30 * hop(t - 12, 1.0) * finale - 190 * std::sin(pi * flip)}, a);
 
         PersonPose b;
-        b.lean = -8 * s6 - 4 * f.wave(2.9);
+        b.lean = -8 * s6 - 4 * f.wave(8 * beat, 0.5);
         b.head = 6 * s6;
         b.ua = 30 + 75 * s6 + cheer * 60;
         b.fa = 10 * s6 + 30 * cheer;
-        b.ub = -20 - 10 * f.wave(2.9);
+        b.ub = -20 - 10 * f.wave(8 * beat, 0.5);
         b.fb = 20;
-        b.la = 10 + 6 * f.wave(2.7);
-        b.lb = -10 - 6 * f.wave(2.7);
+        b.la = 10 + 6 * f.wave(4 * beat, 0.5);
+        b.lb = -10 - 6 * f.wave(4 * beat, 0.5);
         b.extra = {-30 - 15 * s6 - (b.lean + b.ua + b.fa)};
         const double x6 = 625 + 30 * f.wave(4.6, 0.6);
         b.extra[0] = lerp(b.extra[0], -(b.lean + b.ua + b.fa), cheer);

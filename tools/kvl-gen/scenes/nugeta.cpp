@@ -168,7 +168,7 @@ Scene scene_nugeta(const SceneSlot& slot)
         const double stride = std::clamp(std::fabs(pace) / 150, 0.0, 1.0) * std::sin(x / 14);
         pose.la = 6 + 14 * stride + joy * 16 * hop(t - 10, 2 * beat);
         pose.lb = -6 - 14 * stride - joy * 16 * hop(t - 10, 2 * beat);
-        const Vec2 hips{x, 468 - 6 * f.hop(1.9) * (1 - std::fabs(stride)) - joy * 50 * hop(t - 10, 2 * beat)};
+        const Vec2 hips{x, 468 - 6 * f.hop(4 * beat) * (1 - std::fabs(stride)) - joy * 50 * hop(t - 10, 2 * beat)};
         // While the knife works, his arm brings its tip where the work is.
         const Vec2 shoulder = hips + rig_rotate(torso.point("shoulder_a") - torso.point("hips"), pose.lean);
         const RigLimbTurns arm = rig_reach(shoulder, tip - rig_rotate(blade, knife_turn), uarm_v, farm_v, -1);
